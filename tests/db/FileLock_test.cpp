@@ -60,19 +60,19 @@ int Descriptors(FileId file)
 // empty it.
 //
 // The kernel hands the list out a page at a time, and where other processes
-// take or drop locks between two pages a lock may show twice or not at all:
-// a lock is counted once by what it is, and the count is taken when two
-// readings in a row agree.
+// take or drop locks between two pages a lock may show twice or not at all.
+// Nothing but this process changes its own locks, so what several readings
+// show together, each lock counted once by what it is, is what it holds.
 int PosixLocks(FileId file)
 {
     char id[64];
     std::snprintf(id, sizeof id, "%02x:%02x:%lu", major(file.device), minor(file.device),
                   static_cast<unsigned long>(file.inode));
-    auto reading = [&]() -> int {
+    std::set<std::string> locks;
+    for (int reading = 0; reading < 30; ++reading) {
         FILE* list = std::fopen("/proc/locks", "re");
         if (!list)
             return -1;
-        std::set<std::string> locks;
         char line[256];
         while (std::fgets(line, sizeof line, list)) {
             char kind[16], name[64];
@@ -83,16 +83,8 @@ int PosixLocks(FileId file)
                 locks.insert(lock + 1);
         }
         std::fclose(list);
-        return int(locks.size());
-    };
-    int last = reading();
-    for (int i = 0; i < 50; ++i) {
-        const int n = reading();
-        if (n == last)
-            return n;
-        last = n;
     }
-    return last;
+    return int(locks.size());
 }
 
 class FileLockTest : public ::testing::Test {

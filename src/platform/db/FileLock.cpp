@@ -20,6 +20,9 @@ namespace db {
 
 namespace {
 
+// How often Holder reads the kernel's list before it gives up.
+constexpr int kHolderReadings = 100;
+
 struct Spare {
     int fd;
     dev_t device;
@@ -130,21 +133,30 @@ qint64 FileLock::Holder() const
     char id[64];
     std::snprintf(id, sizeof id, "%02x:%02x:%lu", major(device_), minor(device_),
                   static_cast<unsigned long>(inode_));
-    FILE* list = std::fopen("/proc/locks", "re");
-    if (!list)
-        return 0;
-    qint64 holder = 0;
-    char line[256];
-    while (holder == 0 && std::fgets(line, sizeof line, list)) {
-        char kind[16], mode[16], access[16], file[64];
-        long long pid = 0;
-        if (std::sscanf(line, "%*s %15s %15s %15s %lld %63s", kind, mode, access, &pid, file) == 5
-            && std::strcmp(kind, "FLOCK") == 0 && std::strcmp(access, "WRITE") == 0
-            && std::strcmp(file, id) == 0)
-            holder = pid;
+    // The kernel hands the list out a page at a time, counting lines: where
+    // other processes drop locks between two pages, the lines after them
+    // move back, and one can slip past the page boundary unread. A lock held
+    // throughout shows in almost every reading, so the list is read again
+    // until it does; only a holder that has ended meanwhile costs every try.
+    for (int reading = 0; reading < kHolderReadings; ++reading) {
+        FILE* list = std::fopen("/proc/locks", "re");
+        if (!list)
+            return 0;
+        qint64 holder = 0;
+        char line[256];
+        while (holder == 0 && std::fgets(line, sizeof line, list)) {
+            char kind[16], mode[16], access[16], file[64];
+            long long pid = 0;
+            if (std::sscanf(line, "%*s %15s %15s %15s %lld %63s", kind, mode, access, &pid, file) == 5
+                && std::strcmp(kind, "FLOCK") == 0 && std::strcmp(access, "WRITE") == 0
+                && std::strcmp(file, id) == 0)
+                holder = pid;
+        }
+        std::fclose(list);
+        if (holder)
+            return holder;
     }
-    std::fclose(list);
-    return holder;
+    return 0;
 }
 
 void FileLock::CloseSpare()

@@ -51,7 +51,8 @@ public:
     // Why the last Take found the lock unavailable.
     QString Error() const;
     // The process that holds the lock on this file, as the kernel lists
-    // it; 0 where it lists none.
+    // it; 0 where it lists none (the holder ended meanwhile). For a lock
+    // just refused: the list is read again until it shows the holder.
     qint64 Holder() const;
 
     // Closes the descriptors put aside whose file no other descriptor of
