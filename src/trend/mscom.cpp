@@ -80,6 +80,9 @@ mscom::mscom(Clock clock, QString connectionName, db::SteadyClock steady)
 mscom::~mscom()
 {
     rs_.Release();
+    // No fold in flight from here on, nor its second connection to the
+    // file, while the members end.
+    folder_.Release(QSqlDatabase::database(connection_, false));
 }
 
 void mscom::Form_Load()
@@ -157,19 +160,26 @@ void mscom::FollowPath()
 
 bool mscom::TakeRings()
 {
+    // A connection that cannot write takes no lock, not even for an
+    // instant: held, it would keep the rings from a station that can. Its
+    // ring writes fail as they would, and the log says so; a connection
+    // opened anew that may write tries the lock at once, before it stores.
+    if (!Writes(QSqlDatabase::database(connection_, false))) {
+        lock_.Release();
+        ringLock_ = RingLock::Free;
+        takenOver_ = false;
+        return true;
+    }
     const QString path = db::DatabasePath();
     // A file that could not even be opened for the lock is tried again when
     // the lock is due, as a file that cannot be locked.
     const bool sameFile = lock_.HasFile() ? lock_.OnFileAt(path) : ringLock_ != RingLock::Untried;
-    const bool writes = Writes(QSqlDatabase::database(connection_, false));
-    // The lock is tried again when it is due, at once on another file, and
-    // at once when the connection was opened again and now may write, or
-    // may no longer.
-    if (sameFile && ringLock_ != RingLock::Untried && writes == lockTriedWriting_
-        && (ringLock_ == RingLock::Held || !lockPacing_.Due()))
+    // The lock is tried again when it is due, and at once on another file
+    // or where the connection could not write at the last tick.
+    const bool waits = ringLock_ == RingLock::Refused || ringLock_ == RingLock::Unavailable;
+    if (sameFile && (ringLock_ == RingLock::Held || (waits && !lockPacing_.Due())))
         return ringLock_ != RingLock::Refused;
     lockPacing_.Opened();
-    lockTriedWriting_ = writes;
     const RingLock before = sameFile ? ringLock_ : RingLock::Untried;
     const db::FileLock::State got = lock_.Take(path);
     if (got == db::FileLock::State::Refused) {
@@ -181,6 +191,7 @@ bool mscom::TakeRings()
                       qUtf8Printable(basic::LogEscaped(path)));
         }
         ringLock_ = RingLock::Refused;
+        takenOver_ = false;
         return false;
     }
     if (got == db::FileLock::State::Unavailable) {
@@ -193,14 +204,12 @@ bool mscom::TakeRings()
         return true;
     }
     if (before == RingLock::Refused) {
-        qCInfo(lcRecorder, "the other station has ended: this one records the rings of %s",
-               qUtf8Printable(basic::LogEscaped(path)));
+        // Said with the first row stored: that it records, not that it may.
+        takenOver_ = true;
         // It moved the heads on meanwhile: the ids held are not the file's.
         headsKnown_ = false;
     }
-    if (!writes)
-        lock_.Release();
-    ringLock_ = writes ? RingLock::Held : RingLock::Free;
+    ringLock_ = RingLock::Held;
     return true;
 }
 
@@ -231,6 +240,11 @@ void mscom::ReportRing(int ring, bool ok)
     // one fault and one line, and it is over once neither ring fails.
     ringFailing_[ring] = !ok;
     Report(ringFault_, !ringFailing_[0] && !ringFailing_[1], "the ring rows");
+    if (ok && takenOver_) {
+        qCInfo(lcRecorder, "the other station has ended: this one records the rings of %s",
+               qUtf8Printable(basic::LogEscaped(db::DatabasePath())));
+        takenOver_ = false;
+    }
 }
 
 double mscom::okitime() const

@@ -119,6 +119,10 @@ private:
     bool connected_ = false;
     bool reopen_ = false;   // the connection is closed or cannot write
     db::ReopenPacing pacing_;
+    // Declared before the folder, so that it ends after it: the lock closes
+    // the descriptors it put aside, which must not happen while a fold is
+    // in flight on the file.
+    db::FileLock lock_;
     // Folds the log into the file after the ticks that stored something.
     db::LogFolder folder_;
     // The database's folder, watched so that a file moved over the one at
@@ -129,16 +133,17 @@ private:
     void WatchFolder();
     // The lock on the file that makes the rings this station's; it is taken
     // again on the file at the path whenever that is another file. Only a
-    // connection that may write keeps it, since a station that cannot write
-    // would keep the rings from one that can: such a station (Free) gives
-    // the lock up at once and its ring writes fail as they would. Where the
-    // lock cannot be taken at all (Unavailable) nothing is known about
-    // other stations, and the recorder writes as if it held it.
+    // connection that may write takes it, since a station that cannot write
+    // would keep the rings from one that can: such a station (Free) holds
+    // no lock and its ring writes fail as they would. Where the lock cannot
+    // be taken at all (Unavailable) nothing is known about other stations,
+    // and the recorder writes as if it held it.
     enum class RingLock { Untried, Held, Refused, Free, Unavailable };
-    db::FileLock lock_;
     RingLock ringLock_ = RingLock::Untried;
-    bool lockTriedWriting_ = false;   // whether the connection could write at the last try
     db::ReopenPacing lockPacing_;
+    // The rings were taken over from a station that ended; the log says so
+    // with the first row this one stores.
+    bool takenOver_ = false;
     QString error_;   // why the last store failed, for the log
     basic::DayStamp now_;
 

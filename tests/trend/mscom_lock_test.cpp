@@ -1,7 +1,9 @@
 // One station records a database's rings at a time, whatever happens to
 // the file's folder and whoever ran the stations: this station in the test's
 // process, the other in a process of its own (recorder_crash_child records
-// flat out as root; recorder_user_child is driven tick by tick as nobody).
+// flat out as the test's user; recorder_user_child is driven tick by tick as
+// a user for whom file modes hold: nobody where the test runs as root, else
+// the test's own user).
 
 #include "db/TempDatabase.h"
 #include "device/Met1.h"
@@ -35,16 +37,28 @@ constexpr auto kAnyoneWrites = QFileDevice::WriteOwner | QFileDevice::WriteGroup
 
 const QString kSetpriv = QStringLiteral("/usr/bin/setpriv");
 
+bool AsRoot() { return ::geteuid() == 0; }
+
+// Whether the stations' user may write path: nobody, where the test's own
+// files are root's, goes by their modes for others.
+bool StationsUserMayWrite(const QString& path)
+{
+    if (AsRoot())
+        return QFile::permissions(path).testFlag(QFileDevice::WriteOther);
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
 // recorder_crash_child: records flat out on its own clock until killed; its
 // rows carry small whole numbers. Its log goes to its standard error. As
-// nobody it runs under setpriv.
+// the stations' user it runs as recorder_user_child does: under setpriv as
+// nobody where the test runs as root, else as the test's own user.
 class FlatOutStation {
 public:
-    explicit FlatOutStation(const QString& path, bool asNobody = false)
+    explicit FlatOutStation(const QString& path, bool asStationsUser = false)
     {
         const QStringList args{path, QStringLiteral("0")};
         child_.setProcessChannelMode(QProcess::SeparateChannels);
-        if (asNobody)
+        if (asStationsUser && AsRoot())
             child_.start(kSetpriv, QStringList{QStringLiteral("--reuid=65534"),
                                                QStringLiteral("--regid=65534"),
                                                QStringLiteral("--clear-groups"),
@@ -83,7 +97,8 @@ private:
     QString log_;
 };
 
-// recorder_user_child steps: one tick per line it is sent, as nobody.
+// recorder_user_child steps: one tick per line it is sent, as the stations'
+// user.
 class SteppedStation {
 public:
     explicit SteppedStation(const QString& path, bool writable)
@@ -283,14 +298,17 @@ TEST_F(RecorderLockTest, AStationThatEndedAsAnotherUserHoldsNothing)
 // second station records nothing.
 TEST_F(RecorderLockTest, WhereNothingCanBeMadeBesideTheFileASecondStationStillRecordsNothing)
 {
-    if (!QFileInfo(kSetpriv).isExecutable())
+    if (AsRoot() && !QFileInfo(kSetpriv).isExecutable())
         GTEST_SKIP() << "no setpriv here to run a second station as nobody";
-    ASSERT_NO_FATAL_FAILURE(shareWithNobody(kOpenFolder | QFileDevice::WriteOwner));
-    // A reader of root's keeps the journals there (rows() leaves it open).
+    ASSERT_NO_FATAL_FAILURE(shareWithNobody(kOpenFolder | kAnyoneWrites));
+    // A reader of the test's keeps the journals there (rows() leaves it
+    // open); they are made before the folder is closed.
     ASSERT_EQ(rows("is not null"), 0);
     for (const char* journal : {"-wal", "-shm"})
         ASSERT_EQ(QFile::permissions(t.path() + QLatin1String(journal)) & kAnyoneWrites, kAnyoneWrites)
             << journal << ": the stations could not write at all";
+    ASSERT_TRUE(QFile::setPermissions(folder(), kOpenFolder));
+    ASSERT_FALSE(StationsUserMayWrite(folder())) << "the folder is still writable for the stations";
 
     SteppedStation first(t.path(), true);
     bool holds = false;
@@ -344,12 +362,15 @@ TEST_F(RecorderLockTest, AStationThatCannotWriteTheFileLeavesTheRingsToOneThatCa
     t.closeOutside();
     ASSERT_TRUE(QFile::setPermissions(t.folder(), kOpenFolder | QFileDevice::WriteOwner));
     ASSERT_TRUE(QFile::setPermissions(folder(), kOpenFolder | kAnyoneWrites));
-    ASSERT_TRUE(QFile::setPermissions(t.path(), kReadable | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(t.path(), kReadable));
     SteppedStation reader(t.path(), false);
     bool holds = false;
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(reader.Tick(holds));
 
+    // Writable for the test's own station, and still not for the reader's
+    // connection, opened read-only.
+    ASSERT_TRUE(QFile::setPermissions(t.path(), kReadable | QFileDevice::WriteOwner));
     load();
     for (int i = 0; i < 5; ++i) {
         nextSecond();
@@ -379,4 +400,68 @@ TEST_F(RecorderLockTest, WhereTheLockCannotBeTakenTheStationSaysSoOnceAndRecords
     const QStringList lines = station.Logged(QStringLiteral("warning"));
     EXPECT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
     EXPECT_EQ(station.Logged(QStringLiteral("cannot be locked (Permission denied)")).size(), 1);
+}
+
+// A station that cannot write says only what it does, and takes no lock it
+// could not use: beside a station that records, and after it ended, it
+// neither claims the rings nor keeps them from the other for an instant.
+// Once the file can be written, its new connection asks for the lock before
+// it stores a row, and it records only after the other station has ended.
+TEST_F(RecorderLockTest, AStationThatCannotWriteSaysOnlyWhatItDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(shareWithNobody(kOpenFolder | kAnyoneWrites));
+    load();
+    nextSecond();
+    ASSERT_TRUE(rec->HoldsRings());
+    ASSERT_TRUE(QFile::setPermissions(t.path(), kReadable));
+    SteppedStation reader(t.path(), false);
+    ASSERT_TRUE(reader.Loaded());
+    bool holds = false;
+    for (int i = 0; i < 3; ++i) {
+        nextSecond();
+        ASSERT_TRUE(reader.Tick(holds));
+    }
+    // The station that records ends; the other one tries its connection
+    // again every ten seconds, still read-only.
+    rec.reset();
+    db::CloseConnection(kConn);
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(reader.Tick(holds));
+    EXPECT_EQ(theChilds(), 0);
+    EXPECT_EQ(reader.Logged(QStringLiteral("another station")), QStringList());
+    EXPECT_EQ(reader.Logged(QStringLiteral("has ended")), QStringList());
+    EXPECT_EQ(reader.Logged(QStringLiteral("records the rings")), QStringList());
+    const QStringList said = reader.Logged(QString());
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].contains(QLatin1String("the ring rows: cannot be stored (attempt to write a readonly"))) << said[0].toStdString();
+
+    // The file is made writable for the other station, and a station
+    // records again (its journals as writable as the file): the other's
+    // next connection may write, but the rings are taken.
+    ASSERT_TRUE(QFile::setPermissions(t.path(), kReadable | kAnyoneWrites));
+    load();
+    nextSecond();
+    for (int i = 0; i < 12; ++i) {
+        nextSecond();
+        ASSERT_TRUE(reader.Tick(holds));
+    }
+    EXPECT_FALSE(holds);
+    EXPECT_EQ(theChilds(), 0);
+    EXPECT_EQ(reader.Logged(QStringLiteral("another station (process %1)").arg(::getpid())).size(), 1);
+    EXPECT_EQ(reader.Logged(QStringLiteral("has ended")), QStringList());
+
+    // It ends: the other station takes the rings at its next try, and says
+    // so with its first row.
+    rec.reset();
+    db::CloseConnection(kConn);
+    int tick = 0;
+    while (!holds && tick < 12) {
+        ASSERT_TRUE(reader.Tick(holds));
+        ++tick;
+    }
+    ASSERT_TRUE(holds) << "not taken over in " << tick << " ticks";
+    ASSERT_TRUE(reader.Tick(holds));
+    EXPECT_GT(theChilds(), 0) << reader.Logged(QString()).join(u'\n').toStdString();
+    EXPECT_EQ(reader.Logged(QStringLiteral("the other station has ended: this one records")).size(), 1);
+    EXPECT_EQ(reader.Logged(QStringLiteral("the ring rows: stored again")).size(), 1);
 }

@@ -932,9 +932,9 @@ TEST(RecorderAfterADelete, RecordsAgainOnceTheFolderCanBeWritten)
     auto shown = [&] { return output.join(u'\n').toStdString() + child.readAllStandardError().toStdString(); };
     ASSERT_EQ(ticks(3), QStringLiteral("state connected=1 short=3")) << shown();
 
-    // The administrator closes the folder and deletes the file.
-    ASSERT_TRUE(QFile::setPermissions(folder, kOpenFolder));
+    // The file is deleted and the folder closed, both before the next tick.
     ASSERT_TRUE(QFile::remove(t.path()));
+    ASSERT_TRUE(QFile::setPermissions(folder, kOpenFolder));
     EXPECT_EQ(ticks(1), QStringLiteral("state connected=0 short=4")) << shown();
     EXPECT_EQ(ticks(12), QStringLiteral("state connected=0 short=16")) << shown();
     EXPECT_FALSE(QFileInfo::exists(t.path()));
