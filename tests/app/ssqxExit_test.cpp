@@ -1,10 +1,13 @@
-// "退出" and Esc: the overview closes its database, unloads and the station
-// ends at once, leaving the port, the poll and the recorder as they were.
+// "退出", Esc and the ending signals: the overview closes its database,
+// unloads and the station ends at once, leaving the poll and the recorder
+// as they were; only the end itself closes the ports, and each line is
+// given back as the station found it.
 
 #include "OverviewFixture.h"
 
 #include "db/FileAlone.h"
 #include "db/TempDatabase.h"
+#include "modbus/LineAsFound.h"
 #include "trend/RecorderShared.h"
 #include "app/ssqxChart.h"
 
@@ -72,10 +75,12 @@ void ExpectEndedAsDesigned(const AtTheEnd& end)
     EXPECT_FALSE(end.curveOpen);
     EXPECT_FALSE(end.connection);
     EXPECT_TRUE(end.pollRunning);      // no other window's unload ran
-    EXPECT_EQ(end.portCloses, 0u);     // the port goes with the process
+    // Nothing before the end closes the port; the end itself does, which
+    // the tests of the station in a process of its own below see.
+    EXPECT_EQ(end.portCloses, 0u);
 }
 
-TEST_F(ExitTest, ExitButtonEndsWithThePortOpenAndThePollRunning)
+TEST_F(ExitTest, ExitButtonLeavesThePortAndThePollToTheEnd)
 {
     testsupport::SimLine line{1};
     ASSERT_TRUE(line.started());
@@ -132,10 +137,30 @@ void StartStationChild(QProcess& child, const QStringList& arguments)
     child.start(QStringLiteral(STATION_EXIT_CHILD), arguments);
 }
 
+// The line's settings before the station opens it.
+std::optional<termios> LineBeforeTheStation(testsupport::SimLine& line)
+{
+    return testsupport::ReadLineSettings(line->linkPath());
+}
+
+// The station's port was closed once, at its end ("close N" from the call
+// observer), and what an operator then finds on the line: the settings it
+// had before the station opened it, and another Modbus program's open with
+// even parity that reads the controller (PV, register 1, holds 123).
+void ExpectThePortGivenBack(const QByteArray& out, testsupport::SimLine& line, const termios& before)
+{
+    EXPECT_EQ(out.count("close "), 1);
+    EXPECT_TRUE(out.contains("close 1\n"));
+    const std::optional<termios> after = testsupport::ReadLineSettings(line->linkPath());
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(testsupport::SameLineSettings(before, *after));
+    EXPECT_EQ(testsupport::PlainMasterReads(line->linkPath(), 1), "123");
+}
+
 // The station itself, started as its main() starts it, opened on a
 // simulated controller and ended with Esc: the process ends at once with
-// no exit handler run and no port closed, and the database holds the rows
-// the recorder committed, sound.
+// no exit handler run, its port closed and the line given back as it was
+// found, and the database holds the rows the recorder committed, sound.
 TEST(StationExit, EscEndsTheProcessAndLeavesTheDatabaseSound)
 {
     testsupport::SimLine line{1};
@@ -143,6 +168,8 @@ TEST(StationExit, EscEndsTheProcessAndLeavesTheDatabaseSound)
     line->setReg(1, 123);   // PV
     TempDatabase database;
     database.outside().close();
+    const std::optional<termios> lineBefore = LineBeforeTheStation(line);
+    ASSERT_TRUE(lineBefore);
 
     QProcess child;
     StartStationChild(child, {});
@@ -155,8 +182,8 @@ TEST(StationExit, EscEndsTheProcessAndLeavesTheDatabaseSound)
     EXPECT_EQ(child.exitCode(), 0);
     EXPECT_TRUE(out.contains("esc\n"));
     EXPECT_FALSE(out.contains("atexit"));
-    EXPECT_FALSE(out.contains("close"));
     EXPECT_FALSE(out.contains("still running"));
+    ExpectThePortGivenBack(out, line, *lineBefore);
     // Its database closed: nothing of it is left in a journal.
     EXPECT_FALSE(QFileInfo::exists(database.path() + QStringLiteral("-wal")));
     EXPECT_FALSE(QFileInfo::exists(database.path() + QStringLiteral("-shm")));
@@ -172,9 +199,10 @@ TEST(StationExit, EscEndsTheProcessAndLeavesTheDatabaseSound)
 }
 
 // A log-out, a shut-down or Ctrl+C ends the station as "退出" does: the
-// database closed, nothing of it in a journal, the rows stored in the file
-// alone; no exit handler run and no port closed. The station ends by the
-// signal, as it would have without handling it.
+// port closed and its line given back as it was found, the database
+// closed, nothing of it in a journal, the rows stored in the file alone; no
+// exit handler run. The station ends by the signal, as it would have
+// without handling it.
 TEST(StationExit, ASignalEndsTheStationWithItsDatabaseClosed)
 {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
@@ -185,9 +213,12 @@ TEST(StationExit, ASignalEndsTheStationWithItsDatabaseClosed)
         line->setReg(1, 123);   // PV
         TempDatabase database;
         database.outside().close();
+        const std::optional<termios> lineBefore = LineBeforeTheStation(line);
+        ASSERT_TRUE(lineBefore);
         QProcess child;
         StartStationChild(child, {QStringLiteral("signal")});
         ASSERT_TRUE(child.waitForStarted(10000));
+        const pid_t pid = static_cast<pid_t>(child.processId());
         QByteArray out;
         QElapsedTimer waited;
         waited.start();
@@ -196,14 +227,20 @@ TEST(StationExit, ASignalEndsTheStationWithItsDatabaseClosed)
             out += child.readAllStandardOutput();
         }
         ASSERT_TRUE(out.contains("ready\n")) << out.toStdString() << child.readAllStandardError().toStdString();
-        ::kill(static_cast<pid_t>(child.processId()), signal);
+        // The station has set the line up: what is checked at the end was
+        // changed.
+        const std::optional<termios> lineOpen = testsupport::ReadLineSettings(line->linkPath());
+        ASSERT_TRUE(lineOpen);
+        EXPECT_FALSE(testsupport::SameLineSettings(*lineBefore, *lineOpen));
+        ASSERT_EQ(::kill(pid, signal), 0);
         ASSERT_TRUE(child.waitForFinished(30000));
         out += child.readAllStandardOutput();
         SCOPED_TRACE(out.toStdString() + child.readAllStandardError().toStdString());
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(child.exitCode(), signal);   // the signal that ended it
         EXPECT_FALSE(out.contains("atexit"));
-        EXPECT_FALSE(out.contains("close"));
         EXPECT_FALSE(out.contains("still running"));
+        ExpectThePortGivenBack(out, line, *lineBefore);
         EXPECT_FALSE(QFileInfo::exists(database.path() + QStringLiteral("-wal")));
         EXPECT_FALSE(QFileInfo::exists(database.path() + QStringLiteral("-shm")));
 
