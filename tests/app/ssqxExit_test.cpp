@@ -127,13 +127,16 @@ TEST_F(ExitTest, CloseBoxIsRefusedAndExitStillLeaves)
 }
 
 // The station as its main() starts it, offscreen, in a process of its own;
-// ZC4160_DB and ZC4160_PORT1 are the test's.
-void StartStationChild(QProcess& child, const QStringList& arguments)
+// ZC4160_DB and ZC4160_PORT1 are the test's. A signal ignoredAtStart (not
+// 0) is ignored in it from its start, as nohup leaves SIGHUP.
+void StartStationChild(QProcess& child, const QStringList& arguments, int ignoredAtStart = 0)
 {
     child.setProcessChannelMode(QProcess::SeparateChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
+    if (ignoredAtStart)
+        child.setChildProcessModifier([ignoredAtStart] { ::signal(ignoredAtStart, SIG_IGN); });
     child.start(QStringLiteral(STATION_EXIT_CHILD), arguments);
 }
 
@@ -202,12 +205,19 @@ TEST(StationExit, EscEndsTheProcessAndLeavesTheDatabaseSound)
 // port closed and its line given back as it was found, the database
 // closed, nothing of it in a journal, the rows stored in the file alone; no
 // exit handler run. The station ends by the signal, as it would have
-// without handling it.
+// without handling it. A signal ignored when the station started (nohup, a
+// background job) stays ignored: the station outlives it, and still polls,
+// until another signal ends it.
 TEST(StationExit, ASignalEndsTheStationWithItsDatabaseClosed)
 {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(strsignal(signal));
-        // A line and a database of its own for each signal.
+    const struct {
+        int ignoredAtStart;   // 0: none; else sent first, and must not end it
+        int ending;
+    } cases[] = {{0, SIGTERM}, {0, SIGHUP}, {0, SIGINT}, {SIGHUP, SIGTERM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ignoredAtStart ? strsignal(c.ignoredAtStart) : "nothing")
+                     + " ignored at start, ended by " + strsignal(c.ending));
+        // A line and a database of its own for each case.
         testsupport::SimLine line{1};
         ASSERT_TRUE(line.started());
         line->setReg(1, 123);   // PV
@@ -216,7 +226,7 @@ TEST(StationExit, ASignalEndsTheStationWithItsDatabaseClosed)
         const std::optional<termios> lineBefore = LineBeforeTheStation(line);
         ASSERT_TRUE(lineBefore);
         QProcess child;
-        StartStationChild(child, {QStringLiteral("signal")});
+        StartStationChild(child, {QStringLiteral("signal")}, c.ignoredAtStart);
         ASSERT_TRUE(child.waitForStarted(10000));
         const pid_t pid = static_cast<pid_t>(child.processId());
         QByteArray out;
@@ -232,12 +242,20 @@ TEST(StationExit, ASignalEndsTheStationWithItsDatabaseClosed)
         const std::optional<termios> lineOpen = testsupport::ReadLineSettings(line->linkPath());
         ASSERT_TRUE(lineOpen);
         EXPECT_FALSE(testsupport::SameLineSettings(*lineBefore, *lineOpen));
-        ASSERT_EQ(::kill(pid, signal), 0);
+        if (c.ignoredAtStart) {
+            ASSERT_EQ(::kill(pid, c.ignoredAtStart), 0);
+            EXPECT_FALSE(child.waitForFinished(1500));
+            ASSERT_EQ(child.state(), QProcess::Running)
+                << out.toStdString() << child.readAllStandardError().toStdString();
+            const size_t polled = line->requests().size();
+            EXPECT_TRUE(testsupport::RunEventsUntil([&] { return line->requests().size() > polled; }, 20000));
+        }
+        ASSERT_EQ(::kill(pid, c.ending), 0);
         ASSERT_TRUE(child.waitForFinished(30000));
         out += child.readAllStandardOutput();
         SCOPED_TRACE(out.toStdString() + child.readAllStandardError().toStdString());
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-        EXPECT_EQ(child.exitCode(), signal);   // the signal that ended it
+        EXPECT_EQ(child.exitCode(), c.ending);   // the signal that ended it
         EXPECT_FALSE(out.contains("atexit"));
         EXPECT_FALSE(out.contains("still running"));
         ExpectThePortGivenBack(out, line, *lineBefore);
