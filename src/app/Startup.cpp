@@ -4,6 +4,7 @@
 #include "app/frmSplash.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/forms/Forms.h"
+#include "platform/modbus/modbus_link.h"
 #include "app/ssqxChart.h"
 
 #include <QApplication>
@@ -30,11 +31,12 @@ void OnEndSignal(int signal)
     errno = saved;
 }
 
-// Ends the station as "退出" does, but for the signal: the database closed,
-// output flushed, nothing else run; then the signal's own end, so that
-// whoever sent it sees the station ended by it.
+// Ends the station as "退出" does, but for the signal: the ports closed, the
+// database closed, output flushed, nothing else run; then the signal's own
+// end, so that whoever sent it sees the station ended by it.
 void EndBySignal(int signal)
 {
+    modbus::CloseAllPorts();
     db::CloseAllConnections();
     std::fflush(nullptr);
     std::signal(signal, SIG_DFL);

@@ -7,6 +7,7 @@
 #include "platform/basic/numbers.h"
 #include "platform/basic/twips.h"
 #include "platform/db/DatabaseFile.h"
+#include "platform/modbus/modbus_link.h"
 #include "trend/ChartShared.h"
 #include "trend/RecorderShared.h"
 #include "trend/frmLogin.h"
@@ -919,9 +920,12 @@ std::function<void()>& ssqx::EndProcess()
 {
     // No quit of the event loop: that would run the other windows' unloads
     // and the library's clean-up, and the design ends here instead. Only
-    // the database is closed first, so that nothing of it stays in a
-    // journal beside the file, and buffered output is flushed.
+    // the open ports are closed first, so that each line is given back with
+    // the settings it had before the station opened it, and the database,
+    // so that nothing of it stays in a journal beside the file; then
+    // buffered output is flushed.
     static std::function<void()> end = [] {
+        modbus::CloseAllPorts();
         db::CloseAllConnections();
         std::fflush(nullptr);
         std::_Exit(0);

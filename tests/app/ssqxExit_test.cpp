@@ -1,10 +1,13 @@
-// "退出" and Esc: the overview closes its database, unloads and the station
-// ends at once, leaving the port, the poll and the recorder as they were.
+// "退出", Esc and the ending signals: the overview closes its database,
+// unloads and the station ends at once, leaving the poll and the recorder
+// as they were; only the end itself closes the ports, and each line is
+// given back as the station found it.
 
 #include "OverviewFixture.h"
 
 #include "db/FileAlone.h"
 #include "db/TempDatabase.h"
+#include "modbus/LineAsFound.h"
 #include "trend/RecorderShared.h"
 #include "app/ssqxChart.h"
 
@@ -72,10 +75,12 @@ void ExpectEndedAsDesigned(const AtTheEnd& end)
     EXPECT_FALSE(end.curveOpen);
     EXPECT_FALSE(end.connection);
     EXPECT_TRUE(end.pollRunning);      // no other window's unload ran
-    EXPECT_EQ(end.portCloses, 0u);     // the port goes with the process
+    // Nothing before the end closes the port; the end itself does, which
+    // the tests of the station in a process of its own below see.
+    EXPECT_EQ(end.portCloses, 0u);
 }
 
-TEST_F(ExitTest, ExitButtonEndsWithThePortOpenAndThePollRunning)
+TEST_F(ExitTest, ExitButtonLeavesThePortAndThePollToTheEnd)
 {
     testsupport::SimLine line{1};
     ASSERT_TRUE(line.started());
@@ -122,20 +127,43 @@ TEST_F(ExitTest, CloseBoxIsRefusedAndExitStillLeaves)
 }
 
 // The station as its main() starts it, offscreen, in a process of its own;
-// ZC4160_DB and ZC4160_PORT1 are the test's.
-void StartStationChild(QProcess& child, const QStringList& arguments)
+// ZC4160_DB and ZC4160_PORT1 are the test's. A signal ignoredAtStart (not
+// 0) is ignored in it from its start, as nohup leaves SIGHUP.
+void StartStationChild(QProcess& child, const QStringList& arguments, int ignoredAtStart = 0)
 {
     child.setProcessChannelMode(QProcess::SeparateChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
+    if (ignoredAtStart)
+        child.setChildProcessModifier([ignoredAtStart] { ::signal(ignoredAtStart, SIG_IGN); });
     child.start(QStringLiteral(STATION_EXIT_CHILD), arguments);
+}
+
+// The line's settings before the station opens it.
+std::optional<termios> LineBeforeTheStation(testsupport::SimLine& line)
+{
+    return testsupport::ReadLineSettings(line->linkPath());
+}
+
+// The station's port was closed once, at its end ("close N" from the call
+// observer), and what an operator then finds on the line: the settings it
+// had before the station opened it, and another Modbus program's open with
+// even parity that reads the controller (PV, register 1, holds 123).
+void ExpectThePortGivenBack(const QByteArray& out, testsupport::SimLine& line, const termios& before)
+{
+    EXPECT_EQ(out.count("close "), 1);
+    EXPECT_TRUE(out.contains("close 1\n"));
+    const std::optional<termios> after = testsupport::ReadLineSettings(line->linkPath());
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(testsupport::SameLineSettings(before, *after));
+    EXPECT_EQ(testsupport::PlainMasterReads(line->linkPath(), 1), "123");
 }
 
 // The station itself, started as its main() starts it, opened on a
 // simulated controller and ended with Esc: the process ends at once with
-// no exit handler run and no port closed, and the database holds the rows
-// the recorder committed, sound.
+// no exit handler run, its port closed and the line given back as it was
+// found, and the database holds the rows the recorder committed, sound.
 TEST(StationExit, EscEndsTheProcessAndLeavesTheDatabaseSound)
 {
     testsupport::SimLine line{1};
@@ -143,6 +171,8 @@ TEST(StationExit, EscEndsTheProcessAndLeavesTheDatabaseSound)
     line->setReg(1, 123);   // PV
     TempDatabase database;
     database.outside().close();
+    const std::optional<termios> lineBefore = LineBeforeTheStation(line);
+    ASSERT_TRUE(lineBefore);
 
     QProcess child;
     StartStationChild(child, {});
@@ -155,8 +185,8 @@ TEST(StationExit, EscEndsTheProcessAndLeavesTheDatabaseSound)
     EXPECT_EQ(child.exitCode(), 0);
     EXPECT_TRUE(out.contains("esc\n"));
     EXPECT_FALSE(out.contains("atexit"));
-    EXPECT_FALSE(out.contains("close"));
     EXPECT_FALSE(out.contains("still running"));
+    ExpectThePortGivenBack(out, line, *lineBefore);
     // Its database closed: nothing of it is left in a journal.
     EXPECT_FALSE(QFileInfo::exists(database.path() + QStringLiteral("-wal")));
     EXPECT_FALSE(QFileInfo::exists(database.path() + QStringLiteral("-shm")));
@@ -172,22 +202,33 @@ TEST(StationExit, EscEndsTheProcessAndLeavesTheDatabaseSound)
 }
 
 // A log-out, a shut-down or Ctrl+C ends the station as "退出" does: the
-// database closed, nothing of it in a journal, the rows stored in the file
-// alone; no exit handler run and no port closed. The station ends by the
-// signal, as it would have without handling it.
+// port closed and its line given back as it was found, the database
+// closed, nothing of it in a journal, the rows stored in the file alone; no
+// exit handler run. The station ends by the signal, as it would have
+// without handling it. A signal ignored when the station started (nohup, a
+// background job) stays ignored: the station outlives it, and still polls,
+// until another signal ends it.
 TEST(StationExit, ASignalEndsTheStationWithItsDatabaseClosed)
 {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        SCOPED_TRACE(strsignal(signal));
-        // A line and a database of its own for each signal.
+    const struct {
+        int ignoredAtStart;   // 0: none; else sent first, and must not end it
+        int ending;
+    } cases[] = {{0, SIGTERM}, {0, SIGHUP}, {0, SIGINT}, {SIGHUP, SIGTERM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ignoredAtStart ? strsignal(c.ignoredAtStart) : "nothing")
+                     + " ignored at start, ended by " + strsignal(c.ending));
+        // A line and a database of its own for each case.
         testsupport::SimLine line{1};
         ASSERT_TRUE(line.started());
         line->setReg(1, 123);   // PV
         TempDatabase database;
         database.outside().close();
+        const std::optional<termios> lineBefore = LineBeforeTheStation(line);
+        ASSERT_TRUE(lineBefore);
         QProcess child;
-        StartStationChild(child, {QStringLiteral("signal")});
+        StartStationChild(child, {QStringLiteral("signal")}, c.ignoredAtStart);
         ASSERT_TRUE(child.waitForStarted(10000));
+        const pid_t pid = static_cast<pid_t>(child.processId());
         QByteArray out;
         QElapsedTimer waited;
         waited.start();
@@ -196,14 +237,28 @@ TEST(StationExit, ASignalEndsTheStationWithItsDatabaseClosed)
             out += child.readAllStandardOutput();
         }
         ASSERT_TRUE(out.contains("ready\n")) << out.toStdString() << child.readAllStandardError().toStdString();
-        ::kill(static_cast<pid_t>(child.processId()), signal);
+        // The station has set the line up: what is checked at the end was
+        // changed.
+        const std::optional<termios> lineOpen = testsupport::ReadLineSettings(line->linkPath());
+        ASSERT_TRUE(lineOpen);
+        EXPECT_FALSE(testsupport::SameLineSettings(*lineBefore, *lineOpen));
+        if (c.ignoredAtStart) {
+            ASSERT_EQ(::kill(pid, c.ignoredAtStart), 0);
+            EXPECT_FALSE(child.waitForFinished(1500));
+            ASSERT_EQ(child.state(), QProcess::Running)
+                << out.toStdString() << child.readAllStandardError().toStdString();
+            const size_t polled = line->requests().size();
+            EXPECT_TRUE(testsupport::RunEventsUntil([&] { return line->requests().size() > polled; }, 20000));
+        }
+        ASSERT_EQ(::kill(pid, c.ending), 0);
         ASSERT_TRUE(child.waitForFinished(30000));
         out += child.readAllStandardOutput();
         SCOPED_TRACE(out.toStdString() + child.readAllStandardError().toStdString());
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(child.exitCode(), c.ending);   // the signal that ended it
         EXPECT_FALSE(out.contains("atexit"));
-        EXPECT_FALSE(out.contains("close"));
         EXPECT_FALSE(out.contains("still running"));
+        ExpectThePortGivenBack(out, line, *lineBefore);
         EXPECT_FALSE(QFileInfo::exists(database.path() + QStringLiteral("-wal")));
         EXPECT_FALSE(QFileInfo::exists(database.path() + QStringLiteral("-shm")));
 

@@ -1,7 +1,8 @@
 #pragma once
-// What the Modbus layer tells beyond its four calls: the line settings it
-// derives from the indices, and a hook that sees every call, for tests that
-// must count calls which never reach the line (a closed port).
+// What the Modbus layer offers beyond its four calls: the line settings it
+// derives from the indices, the close of every open port at the station's
+// end, and a hook that sees every call, for tests that must count calls
+// which never reach the line (a closed port).
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,14 @@ bool LineRunsAt(int32_t baud, speed_t input, speed_t output);
 // that hand the bytes over in bursts, short against an answer that breaks
 // off.
 inline constexpr int32_t kByteTimeoutMs = 50;
+
+// Closes every open port as ClosePort_Modbus closes one, each close told to
+// the log and to the call observer. A closed port's line is given back with
+// the settings it had before the station opened it, which the kernel's own
+// close at the end of the process does not do: a pseudo-terminal keeps the
+// station's settings, and another program's open with parity may fail on
+// them. For the station's orderly ends.
+void CloseAllPorts();
 
 enum class Call { Open, Close, Read, Write };
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -54,6 +55,7 @@ constexpr int64_t kDeliveryLagUs = 20000;
 struct Connection {
     modbus_t* ctx = nullptr;
     int lockFd = -1;   // holds the device's lock while the line is open
+    std::optional<termios> found;   // the line's settings before this station set it up
     std::string device;
     int32_t baud = 0;
     std::string reopenFault;   // why the last reopen failed, logged once
@@ -133,13 +135,30 @@ void ClearParityCheck(int fd)
     tcsetattr(fd, TCSANOW, &tio);
 }
 
-// Gives the device back.
+// Puts back the settings the line had before this station opened it, then
+// drops the lock. libmodbus's close puts back what it read at its own setup,
+// which is the line after ClearParityCheck, not the line as it was found;
+// and a setup that failed puts back nothing. On a line that was lost the
+// device is gone and nothing can be put back.
+void ReleaseLock(Connection& c)
+{
+    if (c.lockFd < 0)
+        return;
+    if (c.found && tcsetattr(c.lockFd, TCSANOW, &*c.found) != 0 && !c.lineLost) {
+        const int error = errno;
+        qCWarning(lcModbus, "%s: its settings before the open not put back: %s",
+                  DeviceText(c.device).constData(), std::strerror(error));
+    }
+    ::close(c.lockFd);   // drops the lock
+    c.lockFd = -1;
+    c.found.reset();
+}
+
+// Gives the device back as it was found.
 void Disconnect(Connection& c)
 {
     modbus_close(c.ctx);
-    if (c.lockFd >= 0)
-        ::close(c.lockFd);   // drops the lock
-    c.lockFd = -1;
+    ReleaseLock(c);
 }
 
 // Opens the device for this station alone. Linux lets any number of
@@ -166,13 +185,15 @@ std::string Connect(Connection& c)
         ::close(lockFd);
         return OpenFault(error);
     }
+    c.lockFd = lockFd;
+    if (termios found{}; tcgetattr(lockFd, &found) == 0)
+        c.found = found;
     ClearParityCheck(lockFd);
     if (modbus_connect(c.ctx) != 0) {
         const int error = errno;
-        ::close(lockFd);
+        ReleaseLock(c);
         return OpenFault(error);
     }
-    c.lockFd = lockFd;
     termios tio{};
     if (tcgetattr(modbus_get_socket(c.ctx), &tio) != 0) {
         const int error = errno;
@@ -391,6 +412,15 @@ int32_t DoOpen(int32_t port, int32_t baudIndex, int32_t parityIndex)
     return kOk;
 }
 
+void DoClose(int32_t port)
+{
+    if (port >= 1 && port <= kPortCount && connections[size_t(port)].ctx) {
+        Release(connections[size_t(port)]);
+        qCInfo(lcModbus, "port %d closed", port);
+    }
+    Report({Call::Close, port, 0, 0, 0, kOk});
+}
+
 bool SafeRequest(int32_t station, int32_t first, int32_t count)
 {
     return station >= 1 && station <= kMaxStation && first >= 1 && count >= 1 && count <= kMaxCount
@@ -460,6 +490,14 @@ bool LineRunsAt(int32_t baud, speed_t input, speed_t output)
     return output == wanted && (input == wanted || input == 0);
 }
 
+void CloseAllPorts()
+{
+    std::lock_guard lock(callMutex);
+    for (int32_t port = 1; port <= kPortCount; ++port)
+        if (connections[size_t(port)].ctx)
+            DoClose(port);
+}
+
 void SetCallObserver(CallObserver o)
 {
     std::lock_guard lock(callMutex);
@@ -481,11 +519,7 @@ int32_t OpenPort_Modbus(int32_t port, int32_t baudIndex, int32_t parityIndex)
 int32_t ClosePort_Modbus(int32_t port)
 {
     std::lock_guard lock(callMutex);
-    if (port >= 1 && port <= kPortCount && connections[size_t(port)].ctx) {
-        Release(connections[size_t(port)]);
-        qCInfo(lcModbus, "port %d closed", port);
-    }
-    Report({Call::Close, port, 0, 0, 0, kOk});
+    DoClose(port);
     return kOk;
 }
 

@@ -44,6 +44,7 @@ constexpr bool FitsRegister(double value)
 // one whose line does not take the baud rate. A program that merely has
 // the device open is not noticed.
 int32_t OpenPort_Modbus(int32_t port, int32_t baudIndex, int32_t parityIndex);
+// A close gives the line back with the settings it had before the open.
 int32_t ClosePort_Modbus(int32_t port);
 
 // Reads count holding registers from register number first (on the line as
