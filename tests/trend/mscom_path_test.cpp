@@ -410,6 +410,15 @@ void RecorderPathTest::MoveAwayWhileRead(bool folder)
     EXPECT_TRUE(log.Warned(-1, QStringLiteral("a reader holds the log"))) << log.warnings().join(u'\n').toStdString();
     EXPECT_FALSE(QFileInfo::exists(t.path()));
 
+    // Each tick tries the fold into the old file again, and gives it up at
+    // once while the reader lasts. Waiting for the reader would cost every
+    // tick the recorder's busy wait: two seconds for these ten.
+    QElapsedTimer ticking;
+    ticking.start();
+    for (int i = 0; i < 10; ++i)
+        settle();
+    EXPECT_LT(ticking.elapsed(), 1000);
+
     ASSERT_TRUE(reader.Release());
     nextSecond();   // folded, let go, and row 1 of a new file at the path
     nextSecond();
