@@ -335,6 +335,28 @@ TEST_F(RecorderPathTest, TheFileAloneHoldsEveryRowHeadAndRecordOnceStored)
     EXPECT_EQ(alone.scalar(sql("select %3 from %1 where %2 = 1", "Calibration")).toInt(), 5);
 }
 
+// Each tick folds what it stored before the next one begins: a backup
+// copied between two ticks holds the last tick's row, head and record, with
+// nothing else folding the log meanwhile.
+TEST_F(RecorderPathTest, TheFileAloneHoldsTheLastTicksRowWithoutAnotherTick)
+{
+    rec = recorder(kConn);
+    ASSERT_TRUE(db::OpenConnection(kReader).isOpen());
+    for (int row = 1; row <= 4; ++row) {
+        if (row == 3)
+            requestBoth(3);
+        nextSecond();
+        ASSERT_TRUE(LogEmptied(t.path())) << "after the tick of row " << row;
+        FileAlone alone(t.path());
+        ASSERT_TRUE(alone.copied());
+        EXPECT_EQ(alone.count("pv_data"), row);
+        EXPECT_EQ(alone.scalar(QStringLiteral("select ShortHead from sl_void")).toInt(), row);
+        EXPECT_EQ(alone.scalar(QStringLiteral("select LongHead from sl_void")).toInt(), 1);
+        EXPECT_EQ(alone.count("CONF"), row >= 3 ? 1 : 0) << "after the tick of row " << row;
+        EXPECT_EQ(alone.count("Calibration"), row >= 3 ? 1 : 0) << "after the tick of row " << row;
+    }
+}
+
 // Another program writes into the file and keeps its connection open, so
 // that its own close does not fold its write in. The station folds it at its
 // next tick, though it stored nothing itself: a backup copied then, or a copy
