@@ -357,6 +357,43 @@ TEST_F(RecorderPathTest, TheFileAloneHoldsTheLastTicksRowWithoutAnotherTick)
     }
 }
 
+// A fold in flight holds the file's write lock until it has emptied the
+// log, and a record written meanwhile, with the read of its table still
+// open, fails at once rather than wait. So a tick waits for the fold that
+// the last one asked before it stores anything. A large write of another
+// program, left for the station to fold, makes that fold last a while.
+TEST_F(RecorderPathTest, ARecordAskedWhileALargeWriteIsFoldedIsStored)
+{
+    rec = recorder(kConn);
+    requestBoth(1);   // a record in each table: the next one's read of it stays open
+    nextSecond();
+    ASSERT_EQ(SaveConfResult.outcome, SaveOutcome::Stored);
+    settle();
+    ASSERT_TRUE(LogEmptied(t.path()));
+    t.closeOutside();
+    DatabasePeer writer({QStringLiteral("write"), t.path(),
+                         QStringLiteral("pragma wal_autocheckpoint = 0; create table bulk (b);"
+                                        "insert into bulk values (zeroblob(16000000))")});
+    ASSERT_EQ(writer.said(), QStringLiteral("written")) << writer.error();
+
+    const qint64 before = QFileInfo(t.path()).size();
+    settle();   // asks the fold of the write
+    // The fold's first pages reach the file long before its last ones and
+    // the disk's sync: the next tick begins while it is under way.
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(t.path()).size() <= before && waited.elapsed() < 10000)
+        QThread::usleep(100);
+    requestBoth(2);
+    nextSecond();
+    EXPECT_EQ(SaveConfResult.outcome, SaveOutcome::Stored);
+    EXPECT_EQ(SaveCaliResult.outcome, SaveOutcome::Stored);
+    EXPECT_EQ(SaveConfResult.recordNumber, 2);
+    EXPECT_EQ(SaveCaliResult.recordNumber, 2);
+    EXPECT_EQ(count("pv_data"), 2);
+    EXPECT_TRUE(writer.Release());
+}
+
 // Another program writes into the file and keeps its connection open, so
 // that its own close does not fold its write in. The station folds it at its
 // next tick, though it stored nothing itself: a backup copied then, or a copy
