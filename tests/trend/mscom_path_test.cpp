@@ -335,6 +335,65 @@ TEST_F(RecorderPathTest, TheFileAloneHoldsEveryRowHeadAndRecordOnceStored)
     EXPECT_EQ(alone.scalar(sql("select %3 from %1 where %2 = 1", "Calibration")).toInt(), 5);
 }
 
+// Each tick folds what it stored before the next one begins: a backup
+// copied between two ticks holds the last tick's row, head and record, with
+// nothing else folding the log meanwhile.
+TEST_F(RecorderPathTest, TheFileAloneHoldsTheLastTicksRowWithoutAnotherTick)
+{
+    rec = recorder(kConn);
+    ASSERT_TRUE(db::OpenConnection(kReader).isOpen());
+    for (int row = 1; row <= 4; ++row) {
+        if (row == 3)
+            requestBoth(3);
+        nextSecond();
+        ASSERT_TRUE(LogEmptied(t.path())) << "after the tick of row " << row;
+        FileAlone alone(t.path());
+        ASSERT_TRUE(alone.copied());
+        EXPECT_EQ(alone.count("pv_data"), row);
+        EXPECT_EQ(alone.scalar(QStringLiteral("select ShortHead from sl_void")).toInt(), row);
+        EXPECT_EQ(alone.scalar(QStringLiteral("select LongHead from sl_void")).toInt(), 1);
+        EXPECT_EQ(alone.count("CONF"), row >= 3 ? 1 : 0) << "after the tick of row " << row;
+        EXPECT_EQ(alone.count("Calibration"), row >= 3 ? 1 : 0) << "after the tick of row " << row;
+    }
+}
+
+// A fold in flight holds the file's write lock until it has emptied the
+// log, and a record written meanwhile, with the read of its table still
+// open, fails at once rather than wait. So a tick waits for the fold that
+// the last one asked before it stores anything. A large write of another
+// program, left for the station to fold, makes that fold last a while.
+TEST_F(RecorderPathTest, ARecordAskedWhileALargeWriteIsFoldedIsStored)
+{
+    rec = recorder(kConn);
+    requestBoth(1);   // a record in each table: the next one's read of it stays open
+    nextSecond();
+    ASSERT_EQ(SaveConfResult.outcome, SaveOutcome::Stored);
+    settle();
+    ASSERT_TRUE(LogEmptied(t.path()));
+    t.closeOutside();
+    DatabasePeer writer({QStringLiteral("write"), t.path(),
+                         QStringLiteral("pragma wal_autocheckpoint = 0; create table bulk (b);"
+                                        "insert into bulk values (zeroblob(16000000))")});
+    ASSERT_EQ(writer.said(), QStringLiteral("written")) << writer.error();
+
+    const qint64 before = QFileInfo(t.path()).size();
+    settle();   // asks the fold of the write
+    // The fold's first pages reach the file long before its last ones and
+    // the disk's sync: the next tick begins while it is under way.
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(t.path()).size() <= before && waited.elapsed() < 10000)
+        QThread::usleep(100);
+    requestBoth(2);
+    nextSecond();
+    EXPECT_EQ(SaveConfResult.outcome, SaveOutcome::Stored);
+    EXPECT_EQ(SaveCaliResult.outcome, SaveOutcome::Stored);
+    EXPECT_EQ(SaveConfResult.recordNumber, 2);
+    EXPECT_EQ(SaveCaliResult.recordNumber, 2);
+    EXPECT_EQ(count("pv_data"), 2);
+    EXPECT_TRUE(writer.Release());
+}
+
 // Another program writes into the file and keeps its connection open, so
 // that its own close does not fold its write in. The station folds it at its
 // next tick, though it stored nothing itself: a backup copied then, or a copy
@@ -409,6 +468,15 @@ void RecorderPathTest::MoveAwayWhileRead(bool folder)
     nextSecond();   // row 5, still into the file moved away
     EXPECT_TRUE(log.Warned(-1, QStringLiteral("a reader holds the log"))) << log.warnings().join(u'\n').toStdString();
     EXPECT_FALSE(QFileInfo::exists(t.path()));
+
+    // Each tick tries the fold into the old file again, and gives it up at
+    // once while the reader lasts. Waiting for the reader would cost every
+    // tick the recorder's busy wait: two seconds for these ten.
+    QElapsedTimer ticking;
+    ticking.start();
+    for (int i = 0; i < 10; ++i)
+        settle();
+    EXPECT_LT(ticking.elapsed(), 1000);
 
     ASSERT_TRUE(reader.Release());
     nextSecond();   // folded, let go, and row 1 of a new file at the path
