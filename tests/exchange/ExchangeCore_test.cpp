@@ -157,8 +157,9 @@ TEST(ExchangeImport, OnlyPresentWholeValuesThatFitARegisterMakeARecord)
         EXPECT_FALSE(RegisterValueOf(field).has_value());
         bool ok = false;
         const double v = field.toDouble(&ok);
-        if (ok && v == std::floor(v))
+        if (ok && v == std::floor(v)) {
             EXPECT_FALSE(modbus::FitsRegister(v)) << v;
+        }
     }
 }
 
@@ -314,15 +315,17 @@ TEST_F(ImportRecordsTest, ARecordWithAValueNoRegisterHoldsIsRefusedAndSaysWhichF
             if (!c.refused) {
                 ASSERT_TRUE(values);
                 const int i = int(names.indexOf(field)) - first;
-                if (i < r.record->count)
+                if (i < r.record->count) {
                     EXPECT_EQ((*values)[size_t(i)], QString::fromLatin1(c.value).toInt());
+                }
                 EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(u'\n').toStdString();
             } else {
                 EXPECT_FALSE(values);
                 ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(u'\n').toStdString();
                 const int reg = r.record->firstRegister + int(names.indexOf(field)) - first;
-                if (c.reg)
+                if (c.reg) {
                     EXPECT_EQ(reg, c.reg);
+                }
                 EXPECT_TRUE(log.Warned(0, QStringLiteral("record 2")));
                 EXPECT_TRUE(log.Warned(0, QStringLiteral("field \"%1\" (register %2) %3")
                                               .arg(field).arg(reg)

@@ -281,10 +281,10 @@ TEST_F(RecorderPathTest, ASecondStationOnTheFileWritesNoRingRowsUntilTheFirstEnd
 TEST_F(RecorderPathTest, AStationInAnotherProcessKeepsTheRingsUntilItIsGone)
 {
     // The other station records flat out from its first tick on.
-    QProcess other;
-    other.setStandardOutputFile(QProcess::nullDevice());
-    other.start(QStringLiteral(RECORDER_CRASH_CHILD), {t.path(), QStringLiteral("0")});
-    ASSERT_TRUE(other.waitForStarted(10000));
+    QProcess otherStation;
+    otherStation.setStandardOutputFile(QProcess::nullDevice());
+    otherStation.start(QStringLiteral(RECORDER_CRASH_CHILD), {t.path(), QStringLiteral("0")});
+    ASSERT_TRUE(otherStation.waitForStarted(10000));
     QElapsedTimer waited;
     waited.start();
     while (count("pv_data") == 0 && waited.elapsed() < 60000)
@@ -297,11 +297,11 @@ TEST_F(RecorderPathTest, AStationInAnotherProcessKeepsTheRingsUntilItIsGone)
     for (int i = 0; i < 3; ++i)
         nextSecond();
     EXPECT_FALSE(rec->HoldsRings());
-    ASSERT_TRUE(log.Warned(0, QStringLiteral("another station (process %1)").arg(other.processId())));
+    ASSERT_TRUE(log.Warned(0, QStringLiteral("another station (process %1)").arg(otherStation.processId())));
 
     // Killed, it holds nothing any more: the lock ends with its process.
-    ::kill(static_cast<pid_t>(other.processId()), SIGKILL);
-    ASSERT_TRUE(other.waitForFinished(10000));
+    ::kill(static_cast<pid_t>(otherStation.processId()), SIGKILL);
+    ASSERT_TRUE(otherStation.waitForFinished(10000));
     const QString mine = QStringLiteral("select count(*) from pv_data where ShortPv0 = 4242");
     EXPECT_EQ(t.scalar(mine).toInt(), 0);
     for (int i = 0; i < 11; ++i)
@@ -622,7 +622,7 @@ TEST_F(RecorderPathTest, AFileMovedOverTheOneAtThePathIsFollowedWithoutWaitingFo
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(log.warnings().filter(QLatin1String(kMoved)).size(), 1) << log.warnings().join(u'\n').toStdString();
     QSqlQuery reader(QSqlDatabase::database(kReader, false));
-    ASSERT_TRUE(reader.exec(sql("select count(*) from %1 where %2 = 40", "CONF")));
+    ASSERT_TRUE(reader.exec(sql("select count(%3) from %1 where %2 = 40", "CONF")));
     ASSERT_TRUE(reader.next());
     EXPECT_EQ(reader.value(0).toInt(), 1);
 }
