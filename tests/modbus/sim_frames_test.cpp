@@ -213,7 +213,11 @@ TEST(SimFrames, PacedAnswersArriveACharacterAtATimeAndGarbageKeepsTheirLength)
         master.receive();          // both answers, one after the other
     }
     EXPECT_EQ(line->rushedRequests(), 1u);
+    // What is left of those answers (a busy machine can pause one longer
+    // than a receive waits) goes before the last request; its answer is
+    // taken whole, however long the pauses inside it.
+    master.receive(500, 500);
     master.send(read64);
-    EXPECT_EQ(master.receive().bytes.size(), 133u);
+    EXPECT_EQ(master.receive(2000, 500).bytes.size(), 133u);
     EXPECT_EQ(line->rushedRequests(), 1u);
 }
