@@ -140,12 +140,6 @@ void StartStationChild(QProcess& child, const QStringList& arguments, int ignore
     child.start(QStringLiteral(STATION_EXIT_CHILD), arguments);
 }
 
-// The line's settings before the station opens it.
-std::optional<termios> LineBeforeTheStation(testsupport::SimLine& line)
-{
-    return testsupport::ReadLineSettings(line->linkPath());
-}
-
 // The station's port was closed once, at its end ("close N" from the call
 // observer), and what an operator then finds on the line: the settings it
 // had before the station opened it, and another Modbus program's open with
@@ -171,7 +165,7 @@ TEST(StationExit, EscEndsTheProcessAndLeavesTheDatabaseSound)
     line->setReg(1, 123);   // PV
     TempDatabase database;
     database.outside().close();
-    const std::optional<termios> lineBefore = LineBeforeTheStation(line);
+    const std::optional<termios> lineBefore = testsupport::ReadLineSettings(line->linkPath());
     ASSERT_TRUE(lineBefore);
 
     QProcess child;
@@ -223,7 +217,7 @@ TEST(StationExit, ASignalEndsTheStationWithItsDatabaseClosed)
         line->setReg(1, 123);   // PV
         TempDatabase database;
         database.outside().close();
-        const std::optional<termios> lineBefore = LineBeforeTheStation(line);
+        const std::optional<termios> lineBefore = testsupport::ReadLineSettings(line->linkPath());
         ASSERT_TRUE(lineBefore);
         QProcess child;
         StartStationChild(child, {QStringLiteral("signal")}, c.ignoredAtStart);
