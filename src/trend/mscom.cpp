@@ -13,7 +13,6 @@
 #include <cmath>
 #include <optional>
 #include <span>
-#include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcRecorder, "zc4160.recorder")
 
@@ -45,14 +44,10 @@ const mscom::Ring mscom::kLongRing{
 namespace {
 
 const char* const kHeadsSql = "select * from  sl_void";
-
-// Whether the connection may write its file: SQLite opens a file that it
-// may not write read-only, and the connection stays so.
-bool Writes(const QSqlDatabase& d)
-{
-    sqlite3* handle = db::NativeHandle(d);
-    return handle && sqlite3_db_readonly(handle, "main") == 0;
-}
+// Whether the connection can write: a read, then a write that changes no
+// row, in one transaction that is rolled back.
+const char* const kProbeReadSql = "select count(*) from  sl_void";
+const char* const kProbeWriteSql = "update sl_void set rowid = rowid where 0";
 
 } // namespace
 
@@ -109,8 +104,20 @@ void mscom::Reconnect()
     // A file that could not be installed at start (its folder was not
     // writable) is installed now, the same way.
     db::InstallIfMissing();
-    connected_ = db::ReopenConnection(connection_, kBusyTimeoutMs).isOpen();
-    reopen_ = !connected_;
+    // Every connection of the station to the file is opened again, not
+    // this one alone: SQLite maps a file's shared memory (-shm) once per
+    // process, as the first connection could open it, and a connection
+    // opened beside one that mapped it read-only cannot write either, even
+    // once the journals are writable. A reader holding the log of a file
+    // that has moved keeps them open until it is in; they are tried again.
+    const bool reopened = db::ReopenAllAtPath().has_value();
+    QSqlDatabase d = QSqlDatabase::database(connection_, false);
+    if (!d.isOpen())
+        d = db::OpenConnection(connection_, kBusyTimeoutMs);
+    connected_ = d.isOpen();
+    reopen_ = !connected_ || !reopened;
+    if (reopened)
+        writes_ = Writes::Unknown;
     // What failed was the old connection; the new one has not tried yet,
     // so its first stored row ends the fault.
     ringFailing_[0] = ringFailing_[1] = false;
@@ -153,6 +160,7 @@ void mscom::FollowPath()
     followHeld_ = false;
     connected_ = open->contains(connection_);
     reopen_ = !connected_;
+    writes_ = Writes::Unknown;
     pacing_.Opened();
     ringFailing_[0] = ringFailing_[1] = false;
     headsKnown_ = false;   // the ids held are the old file's
@@ -160,16 +168,23 @@ void mscom::FollowPath()
 
 bool mscom::TakeRings()
 {
-    // A connection that cannot write takes no lock, not even for an
-    // instant: held, it would keep the rings from a station that can. Its
-    // ring writes fail as they would, and the log says so; a connection
-    // opened anew that may write tries the lock at once, before it stores.
-    if (!Writes(QSqlDatabase::database(connection_, false))) {
-        lock_.Release();
-        ringLock_ = RingLock::Free;
-        takenOver_ = false;
-        return true;
-    }
+    // Only a connection that can store a row takes the lock, and it asks
+    // SQLite before: held by a station that cannot write, the lock would
+    // keep the rings from one that can. A connection's writability is
+    // settled when it opens (the file, its folder and both journals as this
+    // process meets them), so it is asked once per connection.
+    if (writes_ == Writes::Unknown)
+        ProbeWrites();
+    if (writes_ == Writes::Yes)
+        return LockRings();
+    // The rows it cannot store are one fault with the rows that failed:
+    // said once, over when a row is stored again.
+    Report(ringFault_, false, "the ring rows");
+    return false;
+}
+
+bool mscom::LockRings()
+{
     const QString path = db::DatabasePath();
     // A file that could not even be opened for the lock is tried again when
     // the lock is due, as a file that cannot be locked.
@@ -213,11 +228,57 @@ bool mscom::TakeRings()
     return true;
 }
 
+void mscom::ProbeWrites()
+{
+    // A write begun and rolled back stores nothing, but meets whatever
+    // refuses a row: a file opened read-only, a journal this user may not
+    // write, a folder where none can be made, the shared memory mapped
+    // read-only. It is begun from a read, so that a refusal of its own
+    // comes at once, without the busy wait: SQLite refuses a write that
+    // cannot be made before it asks for the write lock, so a busy answer
+    // there means that only another writer stands in the way.
+    const QSqlDatabase d = QSqlDatabase::database(connection_, false);
+    QSqlQuery begin(d), read(d), write(d);
+    QSqlQuery* refused = nullptr;
+    if (!begin.exec(QStringLiteral("BEGIN")))
+        refused = &begin;
+    else if (!read.exec(QString::fromLatin1(kProbeReadSql)))
+        refused = &read;
+    else if (!write.exec(QString::fromLatin1(kProbeWriteSql)) && !db::Busy(write.lastError()))
+        refused = &write;
+    read.finish();
+    write.finish();
+    if (refused != &begin)
+        begin.exec(QStringLiteral("ROLLBACK"));
+    if (!refused) {
+        writes_ = Writes::Yes;
+        return;
+    }
+    // Refused for lack of permission, the connection never writes (Failed).
+    // Any other refusal (a read that another writer kept waiting too long)
+    // says nothing of the connection itself: it is asked again at the next
+    // tick. Either way this tick stores no row, as a store would have
+    // stored none.
+    Failed(refused->lastError().text(), refused->lastError());
+}
+
 void mscom::Failed(const QString& text, const QSqlError& cause)
 {
     error_ = text;
     if (db::CannotWrite(cause))
-        reopen_ = true;
+        CannotStore();
+}
+
+void mscom::CannotStore()
+{
+    // This connection stores nothing more: the lock goes at once, so that
+    // a station that can write takes the rings, and a connection opened
+    // anew is asked again.
+    writes_ = Writes::No;
+    reopen_ = true;
+    lock_.Release();
+    ringLock_ = RingLock::Free;
+    takenOver_ = false;
 }
 
 void mscom::Report(Fault& fault, bool ok, const char* what)

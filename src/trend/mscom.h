@@ -94,9 +94,14 @@ private:
     // Where the file at the path is not the one the connection writes:
     // one line, and every connection opened again at the path.
     void FollowPath();
-    // Takes the lock on the rings when it is due; whether this recorder
-    // may write them.
+    // Whether this recorder may write the rings now: its connection can
+    // store a row, and the lock is taken (LockRings).
     bool TakeRings();
+    // Takes the lock on the rings when it is due; whether it is this
+    // recorder's.
+    bool LockRings();
+    // Asks SQLite whether the connection can write (writes_).
+    void ProbeWrites();
     // A requested record: stored, its outcome set and the request lowered.
     void ServeRequest(const Record& record, Fault& fault);
     bool StoreRecord(const Record& record, qint64& recordNumber);
@@ -110,6 +115,9 @@ private:
     bool Begin();
     bool End(bool commit);   // whether it committed
     void Failed(const QString& text, const QSqlError& cause);
+    // The connection cannot write: it lets the rings go and is opened
+    // again when that is due.
+    void CannotStore();
     void Report(Fault& fault, bool ok, const char* what);
     void ReportRing(int ring, bool ok);
 
@@ -133,13 +141,19 @@ private:
     void WatchFolder();
     // The lock on the file that makes the rings this station's; it is taken
     // again on the file at the path whenever that is another file. Only a
-    // connection that may write takes it, since a station that cannot write
+    // connection that can write takes it, since a station that cannot write
     // would keep the rings from one that can: such a station (Free) holds
-    // no lock and its ring writes fail as they would. Where the lock cannot
-    // be taken at all (Unavailable) nothing is known about other stations,
-    // and the recorder writes as if it held it.
+    // no lock and stores no ring row. Where the lock cannot be taken at all
+    // (Unavailable) nothing is known about other stations, and the recorder
+    // writes as if it held it.
     enum class RingLock { Untried, Held, Refused, Free, Unavailable };
     RingLock ringLock_ = RingLock::Untried;
+    // Whether the connection open now can write: asked of SQLite before
+    // the lock is first taken on it (Unknown until then, and while another
+    // writer keeps the question from an answer); No once a write of its
+    // has been refused for lack of permission.
+    enum class Writes { Unknown, Yes, No };
+    Writes writes_ = Writes::Unknown;
     db::ReopenPacing lockPacing_;
     // The rings were taken over from a station that ended; the log says so
     // with the first row this one stores.

@@ -306,13 +306,27 @@ QSqlDatabase ReopenConnection(const QString& owner, int busyTimeoutMs)
     return OpenConnection(owner, busyTimeoutMs);
 }
 
-bool CannotWrite(const QSqlError& error)
+namespace {
+
+// The native code is SQLite's extended result code; its low byte is the
+// primary code, the same for a whole family.
+bool OfFamily(const QSqlError& error, int primary)
 {
-    // The native code is SQLite's extended result code; its low byte is
-    // the primary code, SQLITE_READONLY (8) for the whole read-only family.
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
-    return ok && (code & 0xff) == 8;
+    return ok && (code & 0xff) == primary;
+}
+
+} // namespace
+
+bool CannotWrite(const QSqlError& error)
+{
+    return OfFamily(error, SQLITE_READONLY);
+}
+
+bool Busy(const QSqlError& error)
+{
+    return OfFamily(error, SQLITE_BUSY);
 }
 
 qint64 SteadyMs()

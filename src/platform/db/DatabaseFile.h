@@ -63,6 +63,9 @@ QSqlDatabase ReopenConnection(const QString& owner, int busyTimeoutMs = DefaultB
 // writable when the connection met it), so that only a new connection may
 // write again. Busy and locked files are not such errors.
 bool CannotWrite(const QSqlError& error);
+// Whether a failed statement met another connection's lock (SQLite's busy
+// errors): the statement itself could have run.
+bool Busy(const QSqlError& error);
 
 // Milliseconds on a clock that never goes back; tests give their own.
 using SteadyClock = std::function<qint64()>;
