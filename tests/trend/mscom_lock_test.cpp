@@ -5,6 +5,7 @@
 // a user for whom file modes hold: nobody where the test runs as root, else
 // the test's own user).
 
+#include "db/LogCapture.h"
 #include "db/TempDatabase.h"
 #include "device/Met1.h"
 #include "platform/db/Tables.h"
@@ -125,6 +126,9 @@ public:
     }
     // The station's log lines that contain part.
     QStringList Logged(const QString& part) const { return log_.filter(part); }
+    // How often it has asked for the lock on the rings (or any exclusive
+    // flock), however briefly it held it.
+    int LockTries() const { return lockTries_; }
 
 private:
     ::testing::AssertionResult Await(const QString& answer, bool* holds)
@@ -139,7 +143,9 @@ private:
                         *holds = line.startsWith(QLatin1String("held=1"));
                     return ::testing::AssertionSuccess();
                 }
-                if (line != QLatin1String("ready"))
+                if (line == QLatin1String("lock tried"))
+                    ++lockTries_;
+                else if (line != QLatin1String("ready"))
                     log_ << line;
             }
             if (child_.state() == QProcess::NotRunning)
@@ -156,6 +162,7 @@ private:
 
     QProcess child_;
     QStringList log_;
+    int lockTries_ = 0;
 };
 
 class RecorderLockTest : public ::testing::Test {
@@ -434,6 +441,9 @@ TEST_F(RecorderLockTest, AStationThatCannotWriteSaysOnlyWhatItDoes)
     const QStringList said = reader.Logged(QString());
     ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
     EXPECT_TRUE(said[0].contains(QLatin1String("the ring rows: cannot be stored (attempt to write a readonly"))) << said[0].toStdString();
+    // Not even for an instant: held between two of its own steps, the lock
+    // would still turn away a station that tried it then.
+    EXPECT_EQ(reader.LockTries(), 0);
 
     // The file is made writable for the other station, and a station
     // records again (its journals as writable as the file): the other's
@@ -463,5 +473,153 @@ TEST_F(RecorderLockTest, AStationThatCannotWriteSaysOnlyWhatItDoes)
     ASSERT_TRUE(reader.Tick(holds));
     EXPECT_GT(theChilds(), 0) << reader.Logged(QString()).join(u'\n').toStdString();
     EXPECT_EQ(reader.Logged(QStringLiteral("the other station has ended: this one records")).size(), 1);
+    EXPECT_EQ(reader.Logged(QStringLiteral("the ring rows: stored again")).size(), 1);
+}
+
+// A station whose connection turns read-only lets the rings go at once. Here
+// the path it records through, a link, is pointed at a file it may only
+// read; a station on the file it recorded into takes the rings over at its
+// next try, within ten seconds.
+TEST_F(RecorderLockTest, AStationWhoseConnectionTurnsReadOnlyLetsTheRingsGo)
+{
+    ASSERT_NO_FATAL_FAILURE(shareWithNobody(kOpenFolder | kAnyoneWrites));
+    const QString link = folder() + QStringLiteral("/through.db");
+    ASSERT_EQ(::symlink("Rdatabj.db", QFile::encodeName(link).constData()), 0);
+    SteppedStation away(link, true);
+    bool holds = false;
+    ASSERT_TRUE(away.Tick(holds));
+    ASSERT_TRUE(holds);
+    ASSERT_EQ(rows("= 777.5"), 1);
+    load();
+    nextSecond();
+    ASSERT_FALSE(rec->HoldsRings());
+
+    t.exec(QStringLiteral("vacuum into ?"), {folder() + QStringLiteral("/readonly.db")});
+    ASSERT_TRUE(QFile::setPermissions(folder() + QStringLiteral("/readonly.db"), kReadable));
+    const QString next = link + QStringLiteral(".next");
+    ASSERT_EQ(::symlink("readonly.db", QFile::encodeName(next).constData()), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(next).constData(), QFile::encodeName(link).constData()), 0);
+    const int tries = away.LockTries();
+    int second = 0;
+    while (!rec->HoldsRings() && second < 12) {
+        ASSERT_TRUE(away.Tick(holds));
+        nextSecond();
+        ++second;
+    }
+    ASSERT_TRUE(rec->HoldsRings()) << "not taken over in " << second << " seconds";
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(away.Tick(holds));
+        nextSecond();
+    }
+    EXPECT_EQ(mine(), 4);   // one a second from the take-over on
+    EXPECT_EQ(rows("= 777.5"), 1);
+    EXPECT_EQ(away.LockTries(), tries);
+    EXPECT_EQ(away.Logged(QStringLiteral("the ring rows: cannot be stored (attempt to write a readonly")).size(), 1)
+        << away.Logged(QString()).join(u'\n').toStdString();
+}
+
+namespace {
+
+// Journals that a station may not write belong to another user than the
+// station's: the station mends its own user's journals before it opens
+// them.
+bool TwoUsers()
+{
+    return AsRoot() && QFileInfo(kSetpriv).isExecutable();
+}
+const char* const kNeedsTwoUsers =
+    "journals a station may not write are another user's: the test runs the stations as root "
+    "and as nobody";
+
+} // namespace
+
+// A station that may write the file but not its journals (another user's,
+// left by a station that was killed) stores nothing there, so it takes no
+// lock, not even beside a station that writes flat out; and a new station
+// of the journals' owner records a row a second, told of no other station.
+// (That station gives its journals the file's modes, so the other one may
+// write from its next connection on, and is refused the lock.)
+TEST_F(RecorderLockTest, AStationThatCannotWriteTheJournalsLeavesTheRingsToTheirOwner)
+{
+    if (!TwoUsers())
+        GTEST_SKIP() << kNeedsTwoUsers;
+    ASSERT_NO_FATAL_FAILURE(shareWithNobody(kOpenFolder | kAnyoneWrites));
+    ASSERT_TRUE(QFile::setPermissions(t.path(), kReadable));
+    FlatOutStation owner(t.path());
+    ASSERT_TRUE(owner.Ran(30));
+    SteppedStation reader(t.path(), false);
+    ASSERT_TRUE(reader.Loaded());
+    ASSERT_TRUE(QFile::setPermissions(t.path(), kReadable | kAnyoneWrites));
+    bool holds = false;
+    for (int i = 0; i < 12; ++i)   // its connections opened again on a file it may write
+        ASSERT_TRUE(reader.Tick(holds));
+    EXPECT_EQ(reader.LockTries(), 0);
+    owner.End(SIGKILL);
+    for (const char* journal : {"-wal", "-shm"}) {
+        const QString name = t.path() + QLatin1String(journal);
+        ASSERT_TRUE(QFileInfo::exists(name)) << journal;
+        ASSERT_FALSE(StationsUserMayWrite(name)) << journal;
+    }
+
+    LogCapture log("zc4160.");
+    load();
+    for (int i = 0; i < 12; ++i) {
+        nextSecond();
+        ASSERT_TRUE(reader.Tick(holds));
+    }
+    EXPECT_TRUE(rec->HoldsRings());
+    EXPECT_EQ(mine(), 12);
+    EXPECT_EQ(rows("= 777.5"), 0);
+    EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(u'\n').toStdString();
+    const QStringList said = reader.Logged(QString());
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said[0].contains(QLatin1String("the ring rows: cannot be stored (attempt to write a readonly")))
+        << said[0].toStdString();
+    const QString truth = QStringLiteral("another station (process %1)").arg(::getpid());
+    for (const QString& line : said.mid(1))
+        EXPECT_TRUE(line.contains(truth)) << line.toStdString();
+}
+
+// The file and its journals shared after a station that may only read
+// opened them: its process has mapped the journals' shared memory read-only
+// for every connection to the file, its window's too. Once the station that
+// recorded ends, it records by itself within about ten seconds, as a fresh
+// start would, and says only that its rows are stored again.
+TEST_F(RecorderLockTest, AStationRecordsByItselfOnceTheFileAndItsJournalsAreShared)
+{
+    if (!TwoUsers())
+        GTEST_SKIP() << kNeedsTwoUsers;
+    ASSERT_NO_FATAL_FAILURE(shareWithNobody(kOpenFolder | kAnyoneWrites));
+    ASSERT_TRUE(QFile::setPermissions(t.path(), kReadable));
+    load();
+    nextSecond();
+    ASSERT_TRUE(rec->HoldsRings());
+    SteppedStation reader(t.path(), false);
+    ASSERT_TRUE(reader.Loaded());
+    bool holds = false;
+    for (int i = 0; i < 3; ++i) {
+        nextSecond();
+        ASSERT_TRUE(reader.Tick(holds));
+    }
+    for (const char* journal : {"", "-wal", "-shm"}) {
+        const QString name = t.path() + QLatin1String(journal);
+        ASSERT_FALSE(StationsUserMayWrite(name)) << journal;
+        ASSERT_TRUE(QFile::setPermissions(name, kReadable | kAnyoneWrites)) << journal;
+    }
+    rec.reset();
+    db::CloseConnection(kConn);
+
+    int second = 0;
+    while (rows("= 777.5") == 0 && second < 12) {
+        ASSERT_TRUE(reader.Tick(holds));
+        ++second;
+    }
+    ASSERT_GT(rows("= 777.5"), 0) << "nothing recorded in " << second << " seconds:\n"
+                                  << reader.Logged(QString()).join(u'\n').toStdString();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(reader.Tick(holds));
+    EXPECT_EQ(rows("= 777.5"), 4);   // one a second from then on
+    EXPECT_EQ(reader.Logged(QStringLiteral("another station")), QStringList());
+    EXPECT_EQ(reader.Logged(QStringLiteral("has ended")), QStringList());
     EXPECT_EQ(reader.Logged(QStringLiteral("the ring rows: stored again")).size(), 1);
 }

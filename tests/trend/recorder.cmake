@@ -11,6 +11,8 @@ target_link_libraries(recorder_crash_child PRIVATE zc4160_core)
 # write the file.
 add_executable(recorder_user_child ${CMAKE_CURRENT_LIST_DIR}/recorder_user_child.cpp)
 target_link_libraries(recorder_user_child PRIVATE zc4160_core)
+# It reports every exclusive flock it asks for.
+target_link_options(recorder_user_child PRIVATE -Wl,--wrap=flock)
 add_dependencies(core_tests recorder_crash_child recorder_user_child)
 target_compile_definitions(core_tests PRIVATE
   RECORDER_CRASH_CHILD="$<TARGET_FILE:recorder_crash_child>"

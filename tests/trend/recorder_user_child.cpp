@@ -17,9 +17,11 @@
 //     A station driven by the test: each line on standard input is one
 //     tick, one clock second and one steady second after the last, and is
 //     answered with "held=H short=S" (H: whether the recorder may write the
-//     rings). "ready" once the recorder is loaded, before the first tick. Its ring rows carry 777.5. The file must not be writable
-//     without "writable" (exit code 3) and must be with it (exit code 4).
-//     Ends at the end of the input.
+//     rings). As in the station, a window's connection to the file is open
+//     beside the recorder's. "ready" once the recorder is loaded, before
+//     the first tick. Its ring rows carry 777.5. The file must not be
+//     writable without "writable" (exit code 3) and must be with it (exit
+//     code 4). Ends at the end of the input.
 //   recorder_user_child DATABASE batches
 //     Ticks as told on standard input: each line "N" runs N ticks, one
 //     clock second and one second of the spacing clock apart, and prints
@@ -27,8 +29,10 @@
 //     its folder between the lines; it ends with the input.
 //
 // Output: one line "<warning|info> <category> <text>" per line of the
-// station's log, "chart head=N" whenever the chart reads a new short head
-// (live), then "end connected=C conf=O short=S long=L newshort=N newlong=M".
+// station's log, "lock tried" whenever the process asks for an exclusive
+// lock on a file (flock, as the lock on the rings is taken), "chart head=N"
+// whenever the chart reads a new short head (live), then "end connected=C
+// conf=O short=S long=L newshort=N newlong=M".
 
 #include "device/Met1.h"
 #include "platform/db/DatabaseFile.h"
@@ -46,7 +50,21 @@
 #include <cstring>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+// The link wraps every flock of the process (-Wl,--wrap=flock): a lock
+// taken for an instant and given up within a tick shows here, where the
+// kernel's list of locks, read from outside, would almost never catch it.
+extern "C" int __real_flock(int fd, int operation);
+extern "C" int __wrap_flock(int fd, int operation)
+{
+    if (operation & LOCK_EX) {
+        std::printf("lock tried\n");
+        std::fflush(stdout);
+    }
+    return __real_flock(fd, operation);
+}
 
 namespace {
 
@@ -107,6 +125,7 @@ int Steps()
 {
     const QDateTime base(QDate(2026, 3, 14), QTime(10, 0, 0));
     qint64 second = 0;
+    const QSqlDatabase window = db::OpenConnection(QStringLiteral("overview"));
     mscom recorder([&] { return base.addSecs(second); }, QStringLiteral("recorder"),
                    [&] { return second * 1000; });
     recorder.Timer1.stop();
