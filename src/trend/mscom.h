@@ -26,6 +26,7 @@
 
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/FileLock.h"
+#include "platform/db/LogFolder.h"
 #include "platform/db/RecordSet.h"
 #include "platform/basic/daynumbers.h"
 

@@ -2,7 +2,9 @@
 // The station's one database file and the connections to it.
 //
 // The tables and their field positions are in platform/db/Tables.h; rows are
-// read and written through db::RecordSet (platform/db/RecordSet.h).
+// read and written through db::RecordSet (platform/db/RecordSet.h); a
+// writer's log is folded on a thread of its own by db::LogFolder
+// (platform/db/LogFolder.h).
 
 #include <QLoggingCategory>
 #include <QSqlDatabase>
@@ -10,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 #include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDb)
@@ -122,44 +123,6 @@ bool FileMoved(const QSqlDatabase& d);
 // another writer, makes it give up at once (false), and the caller tries
 // again later; the log then still holds the changes, safely.
 bool FoldLog(const QSqlDatabase& d);
-
-// FoldLog for a writer on the window's thread, done on a thread of its own:
-// a fold waits for the disk twice (the log made safe, then the file), and
-// on a slow disk that would hold up the window once a second. The thread
-// folds through a second connection of its own to the writer's file; a
-// fold that gave up is asked again by the next call. The writer's own
-// connection is never touched there.
-//
-// The log must be empty at rest, not only copied from: a program that opens
-// another file moved over this one, while the station still has the log
-// open, takes what the log holds for that file's. So every change is
-// folded at once, though each fold costs the disk three syncs: two here,
-// and one of the log's header that SQLite makes the writer's first frame
-// after it wait for.
-class LogFolder {
-public:
-    LogFolder();
-    ~LogFolder();   // waits for a fold in flight
-    LogFolder(const LogFolder&) = delete;
-    LogFolder& operator=(const LogFolder&) = delete;
-
-    // Asks for a fold of d's log when d has stored anything since its last
-    // fold, or when the log holds another program's write; returns at once.
-    void Fold(const QSqlDatabase& d);
-    // Waits for a fold in flight. Before the writer writes again: a fold
-    // that empties the log makes a write transaction that began reading
-    // before it fail at once (its view of the log is gone), and a record
-    // stored that way would be told failed.
-    void Await();
-    // Waits for a fold in flight and closes the second connection; what it
-    // folded counts as folded for d (FoldLog). Before d is closed or opened
-    // again, and wherever a fold must be certain.
-    void Release(const QSqlDatabase& d);
-
-private:
-    struct State;
-    std::unique_ptr<State> s_;
-};
 
 // Closes every connection of the station that is open on the database's
 // path and opens them again there, each under its own name, with its own
