@@ -1,10 +1,10 @@
 #include "app/Startup.h"
 
 #include "app/Pages.h"
+#include "app/StationEnd.h"
 #include "app/frmSplash.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/forms/Forms.h"
-#include "platform/modbus/modbus_link.h"
 #include "app/ssqxChart.h"
 
 #include <QApplication>
@@ -31,19 +31,6 @@ void OnEndSignal(int signal)
     errno = saved;
 }
 
-// Ends the station as "退出" does, but for the signal: the ports closed, the
-// database closed, output flushed, nothing else run; then the signal's own
-// end, so that whoever sent it sees the station ended by it.
-void EndBySignal(int signal)
-{
-    modbus::CloseAllPorts();
-    db::CloseAllConnections();
-    std::fflush(nullptr);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    std::_Exit(128 + signal);
-}
-
 bool IsSet(const char* name)
 {
     const char* value = std::getenv(name);
@@ -62,7 +49,7 @@ void EndOnSignals(QApplication& app)
     QObject::connect(notifier, &QSocketNotifier::activated, [fd = fds[0]] {
         unsigned char signal = 0;
         if (::read(fd, &signal, 1) == 1)
-            EndBySignal(signal);
+            EndStation(ProcessEnd::BySignal(signal));
     });
     // A log-out (SIGHUP), a shut-down (SIGTERM) or Ctrl+C (SIGINT) would
     // otherwise end the station in the middle of whatever it was doing. A
