@@ -9,11 +9,13 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QString>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,6 +31,40 @@ void OnEndSignal(int signal)
     const unsigned char byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(endSignalPipe, &byte, 1);
     errno = saved;
+}
+
+// The display lost: Qt's platform plugins end the process themselves once
+// the connection to the display breaks. xcb calls exit(1) from its event
+// dispatch, Xlib's handler of a broken connection does the same, and the
+// Wayland plugin calls _exit(1); none of them gives the station a signal,
+// an event or a return from exec. Exit handlers run for the first two
+// only, and ours would run after those Qt registers later, as it needs
+// them (its D-Bus thread's, for one), with Qt already taken apart under
+// it. What each plugin does first is to say so in a message of its own
+// text; so the station ends there, in the message handler, as "退出" ends
+// it, with the status Qt would have given. Only on the window thread: the
+// database's connections belong to it (Qt refuses them to another), and
+// it would go on polling and recording meanwhile. A lost display told on
+// another thread (Xlib's handler runs on whichever thread used the
+// display) is left to the plugin's own end.
+QtMessageHandler previousHandler = nullptr;
+std::thread::id windowThread;
+
+bool TellsOfALostDisplay(const QString& message)
+{
+    for (const char* prefix : {"The X11 connection broke", "The Wayland connection broke",
+                               "The Wayland connection experienced a fatal error"})
+        if (message.startsWith(QLatin1String(prefix)))
+            return true;
+    return false;
+}
+
+void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    // Qt's line first, so that the log says why the station ended.
+    previousHandler(type, context, message);
+    if (std::this_thread::get_id() == windowThread && TellsOfALostDisplay(message))
+        EndStation(ProcessEnd::Status(1));
 }
 
 bool IsSet(const char* name)
@@ -67,6 +103,14 @@ void EndOnSignals(QApplication& app)
     }
 }
 
+void EndOnLostDisplay()
+{
+    if (previousHandler)
+        return;
+    windowThread = std::this_thread::get_id();
+    previousHandler = qInstallMessageHandler(&HandleMessage);
+}
+
 bool CanShowWindows(int argc, char** argv)
 {
     if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"))
@@ -94,6 +138,16 @@ void PrepareStation(QApplication& app)
 void StartStation(QApplication& app)
 {
     EndOnSignals(app);
+    EndOnLostDisplay();
     PrepareStation(app);
     forms::Instance<frmSplash>().show();
+}
+
+void RunStation(QApplication& app)
+{
+    // Nothing of the station quits the event loop ("退出" ends the process
+    // from within it), but should the loop return all the same, its code
+    // ends the station as "退出" does, before QApplication's destructor
+    // and the libraries' own clean-up begin.
+    EndStation(ProcessEnd::Status(app.exec()));
 }
