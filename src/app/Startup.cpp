@@ -1,19 +1,21 @@
 #include "app/Startup.h"
 
 #include "app/Pages.h"
+#include "app/StationEnd.h"
 #include "app/frmSplash.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/forms/Forms.h"
-#include "platform/modbus/modbus_link.h"
 #include "app/ssqxChart.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QString>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,17 +33,38 @@ void OnEndSignal(int signal)
     errno = saved;
 }
 
-// Ends the station as "退出" does, but for the signal: the ports closed, the
-// database closed, output flushed, nothing else run; then the signal's own
-// end, so that whoever sent it sees the station ended by it.
-void EndBySignal(int signal)
+// The display lost: Qt's platform plugins end the process themselves once
+// the connection to the display breaks. xcb calls exit(1) from its event
+// dispatch, Xlib's handler of a broken connection does the same, and the
+// Wayland plugin calls _exit(1); none of them gives the station a signal,
+// an event or a return from exec. Exit handlers run for the first two
+// only, and ours would run after those Qt registers later, as it needs
+// them (its D-Bus thread's, for one), with Qt already taken apart under
+// it. What each plugin does first is to say so in a message of its own
+// text; so the station ends there, in the message handler, as "退出" ends
+// it, with the status Qt would have given. Only on the window thread: the
+// database's connections belong to it (Qt refuses them to another), and
+// it would go on polling and recording meanwhile. A lost display told on
+// another thread (Xlib's handler runs on whichever thread used the
+// display) is left to the plugin's own end.
+QtMessageHandler previousHandler = nullptr;
+std::thread::id windowThread;
+
+bool TellsOfALostDisplay(const QString& message)
 {
-    modbus::CloseAllPorts();
-    db::CloseAllConnections();
-    std::fflush(nullptr);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    std::_Exit(128 + signal);
+    for (const char* prefix : {"The X11 connection broke", "The Wayland connection broke",
+                               "The Wayland connection experienced a fatal error"})
+        if (message.startsWith(QLatin1String(prefix)))
+            return true;
+    return false;
+}
+
+void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    // Qt's line first, so that the log says why the station ended.
+    previousHandler(type, context, message);
+    if (std::this_thread::get_id() == windowThread && TellsOfALostDisplay(message))
+        EndStation(ProcessEnd::Status(1));
 }
 
 bool IsSet(const char* name)
@@ -62,7 +85,7 @@ void EndOnSignals(QApplication& app)
     QObject::connect(notifier, &QSocketNotifier::activated, [fd = fds[0]] {
         unsigned char signal = 0;
         if (::read(fd, &signal, 1) == 1)
-            EndBySignal(signal);
+            EndStation(ProcessEnd::BySignal(signal));
     });
     // A log-out (SIGHUP), a shut-down (SIGTERM) or Ctrl+C (SIGINT) would
     // otherwise end the station in the middle of whatever it was doing. A
@@ -78,6 +101,14 @@ void EndOnSignals(QApplication& app)
         handler.sa_flags = SA_RESTART;
         ::sigaction(signal, &handler, nullptr);
     }
+}
+
+void EndOnLostDisplay()
+{
+    if (previousHandler)
+        return;
+    windowThread = std::this_thread::get_id();
+    previousHandler = qInstallMessageHandler(&HandleMessage);
 }
 
 bool CanShowWindows(int argc, char** argv)
@@ -107,6 +138,16 @@ void PrepareStation(QApplication& app)
 void StartStation(QApplication& app)
 {
     EndOnSignals(app);
+    EndOnLostDisplay();
     PrepareStation(app);
     forms::Instance<frmSplash>().show();
+}
+
+void RunStation(QApplication& app)
+{
+    // Nothing of the station quits the event loop ("退出" ends the process
+    // from within it), but should the loop return all the same, its code
+    // ends the station as "退出" does, before QApplication's destructor
+    // and the libraries' own clean-up begin.
+    EndStation(ProcessEnd::Status(app.exec()));
 }

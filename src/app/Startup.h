@@ -1,7 +1,7 @@
 #pragma once
-// The station's start: its end on a signal arranged, the database installed
-// before any window opens a connection, the chart hooked into the overview,
-// then the splash shown.
+// The station's start: its end on a signal and on the display lost
+// arranged, the database installed before any window opens a connection,
+// the chart hooked into the overview, then the splash shown; and its run.
 
 class QApplication;
 
@@ -9,9 +9,17 @@ class QApplication;
 // overview itself.
 void PrepareStation(QApplication& app);
 // Ends the station on SIGTERM, SIGHUP and SIGINT as "退出" does, with its
-// database closed, from the event loop. Part of StartStation.
+// ports and database closed, from the event loop. Part of StartStation.
 void EndOnSignals(QApplication& app);
+// Ends the station as "退出" does, with status 1, when Qt tells on the
+// window thread that the connection to the display broke (the X server or
+// the Wayland compositor gone), before Qt ends the process itself. Part of
+// StartStation; call it on the window thread.
+void EndOnLostDisplay();
 void StartStation(QApplication& app);
+// Runs the event loop; should it ever return, ends the station as "退出"
+// does, with the loop's code as the exit status.
+[[noreturn]] void RunStation(QApplication& app);
 
 // Whether Qt has somewhere to show the windows: a desktop session (DISPLAY
 // or WAYLAND_DISPLAY set), or a platform named by QT_QPA_PLATFORM or the

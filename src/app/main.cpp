@@ -12,5 +12,5 @@ int main(int argc, char** argv)
         return 1;
     QApplication app(argc, argv);
     StartStation(app);
-    return app.exec();
+    RunStation(app);
 }

@@ -1,13 +1,13 @@
 #include "app/ssqx.h"
 
 #include "app/Pages.h"
+#include "app/StationEnd.h"
 #include "app/StatusPanel.h"
 #include "device/DeviceLink.h"
 #include "device/Met1.h"
 #include "platform/basic/numbers.h"
 #include "platform/basic/twips.h"
 #include "platform/db/DatabaseFile.h"
-#include "platform/modbus/modbus_link.h"
 #include "trend/ChartShared.h"
 #include "trend/RecorderShared.h"
 #include "trend/frmLogin.h"
@@ -16,8 +16,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <span>
 
@@ -919,17 +917,9 @@ void ssqx::Command40_Click() { OpenPage(Page::EtheernetSET); }
 std::function<void()>& ssqx::EndProcess()
 {
     // No quit of the event loop: that would run the other windows' unloads
-    // and the library's clean-up, and the design ends here instead. Only
-    // the open ports are closed first, so that each line is given back with
-    // the settings it had before the station opened it, and the database,
-    // so that nothing of it stays in a journal beside the file; then
-    // buffered output is flushed.
-    static std::function<void()> end = [] {
-        modbus::CloseAllPorts();
-        db::CloseAllConnections();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    };
+    // and the library's clean-up, and the design ends here instead, as
+    // every other end of the station does.
+    static std::function<void()> end = [] { EndStation(ProcessEnd::Status(0)); };
     return end;
 }
 

@@ -166,7 +166,8 @@ public:
     void Command1_Click();
 
     // How "退出" ends the process once the overview is unloaded: at once,
-    // with no other window unloaded and the serial port left as it is.
+    // with status 0, by the station's one orderly end (EndStation): no
+    // other window unloaded, the ports and the database closed.
     // Replaceable so that tests can press "退出" without ending themselves.
     static std::function<void()>& EndProcess();
 

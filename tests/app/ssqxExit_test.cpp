@@ -1,7 +1,8 @@
-// "退出", Esc and the ending signals: the overview closes its database,
-// unloads and the station ends at once, leaving the poll and the recorder
-// as they were; only the end itself closes the ports, and each line is
-// given back as the station found it.
+// "退出", Esc, the ending signals, the display taken away and the event
+// loop's return: the station ends at once, leaving the poll and the
+// recorder as they were (on "退出" the overview closes its database and
+// unloads first); only the end itself closes the ports and then the
+// database, and each line is given back as the station found it.
 
 #include "OverviewFixture.h"
 
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QStandardPaths>
 #include <csignal>
 #include <cstring>
 
@@ -126,18 +128,40 @@ TEST_F(ExitTest, CloseBoxIsRefusedAndExitStillLeaves)
     ExpectEndedAsDesigned(end);
 }
 
-// The station as its main() starts it, offscreen, in a process of its own;
-// ZC4160_DB and ZC4160_PORT1 are the test's. A signal ignoredAtStart (not
-// 0) is ignored in it from its start, as nohup leaves SIGHUP.
-void StartStationChild(QProcess& child, const QStringList& arguments, int ignoredAtStart = 0)
+// The test's environment with the windows offscreen.
+QProcessEnvironment Offscreen()
 {
-    child.setProcessChannelMode(QProcess::SeparateChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// The station as its main() starts and runs it, in a process of its own,
+// in the environment env (ZC4160_DB and ZC4160_PORT1 are the test's). A
+// signal ignoredAtStart (not 0) is ignored in it from its start, as nohup
+// leaves SIGHUP.
+void StartStationChild(QProcess& child, const QStringList& arguments,
+                       const QProcessEnvironment& env = Offscreen(), int ignoredAtStart = 0)
+{
+    child.setProcessChannelMode(QProcess::SeparateChannels);
     child.setProcessEnvironment(env);
     if (ignoredAtStart)
         child.setChildProcessModifier([ignoredAtStart] { ::signal(ignoredAtStart, SIG_IGN); });
     child.start(QStringLiteral(STATION_EXIT_CHILD), arguments);
+}
+
+// Reads the child's output into out until it says line (or ends, or a
+// minute has passed); whether it said it.
+bool AwaitLine(QProcess& child, QByteArray& out, const char* line)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!out.contains(line) && child.state() == QProcess::Running && waited.elapsed() < 60000) {
+        child.waitForReadyRead(1000);
+        out += child.readAllStandardOutput();
+    }
+    out += child.readAllStandardOutput();
+    return out.contains(line);
 }
 
 // The station's port was closed once, at its end ("close N" from the call
@@ -152,6 +176,23 @@ void ExpectThePortGivenBack(const QByteArray& out, testsupport::SimLine& line, c
     ASSERT_TRUE(after);
     EXPECT_TRUE(testsupport::SameLineSettings(before, *after));
     EXPECT_EQ(testsupport::PlainMasterReads(line->linkPath(), 1), "123");
+}
+
+// The database closed at the end: nothing of it left in a journal beside
+// it, the file alone sound and holding the rows the recorder stored, the
+// last with the controller's PV (123).
+void ExpectTheDatabaseClosedAndWhole(const TempDatabase& database)
+{
+    EXPECT_FALSE(QFileInfo::exists(database.path() + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFileInfo::exists(database.path() + QStringLiteral("-shm")));
+    FileAlone alone(database.path());
+    ASSERT_TRUE(alone.copied());
+    EXPECT_EQ(alone.scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    const int rows = alone.count("pv_data");
+    EXPECT_GE(rows, 2);
+    EXPECT_EQ(alone.scalar(QStringLiteral("select ShortHead from sl_void")).toInt(), rows);
+    EXPECT_EQ(alone.scalar(QStringLiteral("select ShortPv0 from pv_data where w_id = %1").arg(rows)).toDouble(),
+              123.0);
 }
 
 // The station itself, started as its main() starts it, opened on a
@@ -220,17 +261,11 @@ TEST(StationExit, ASignalEndsTheStationWithItsDatabaseClosed)
         const std::optional<termios> lineBefore = testsupport::ReadLineSettings(line->linkPath());
         ASSERT_TRUE(lineBefore);
         QProcess child;
-        StartStationChild(child, {QStringLiteral("signal")}, c.ignoredAtStart);
+        StartStationChild(child, {QStringLiteral("wait")}, Offscreen(), c.ignoredAtStart);
         ASSERT_TRUE(child.waitForStarted(10000));
         const pid_t pid = static_cast<pid_t>(child.processId());
         QByteArray out;
-        QElapsedTimer waited;
-        waited.start();
-        while (!out.contains("ready\n") && child.state() == QProcess::Running && waited.elapsed() < 60000) {
-            child.waitForReadyRead(1000);
-            out += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(out.contains("ready\n")) << out.toStdString() << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(AwaitLine(child, out, "ready\n")) << out.toStdString() << child.readAllStandardError().toStdString();
         // The station has set the line up: what is checked at the end was
         // changed.
         const std::optional<termios> lineOpen = testsupport::ReadLineSettings(line->linkPath());
@@ -253,18 +288,164 @@ TEST(StationExit, ASignalEndsTheStationWithItsDatabaseClosed)
         EXPECT_FALSE(out.contains("atexit"));
         EXPECT_FALSE(out.contains("still running"));
         ExpectThePortGivenBack(out, line, *lineBefore);
-        EXPECT_FALSE(QFileInfo::exists(database.path() + QStringLiteral("-wal")));
-        EXPECT_FALSE(QFileInfo::exists(database.path() + QStringLiteral("-shm")));
-
-        FileAlone alone(database.path());
-        ASSERT_TRUE(alone.copied());
-        EXPECT_EQ(alone.scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
-        const int rows = alone.count("pv_data");
-        EXPECT_GE(rows, 2);
-        EXPECT_EQ(alone.scalar(QStringLiteral("select ShortHead from sl_void")).toInt(), rows);
-        EXPECT_EQ(alone.scalar(QStringLiteral("select ShortPv0 from pv_data where w_id = %1").arg(rows)).toDouble(),
-                  123.0);
+        ExpectTheDatabaseClosedAndWhole(database);
     }
+}
+
+// An X server of the test's own, on a display number it picks itself
+// (-displayfd: the first free one, told on its standard output once it
+// takes connections).
+class XServer {
+public:
+    XServer()
+    {
+        program_ = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (program_.isEmpty())
+            return;
+        server_.setProcessChannelMode(QProcess::SeparateChannels);
+        server_.start(program_, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                 QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                 QStringLiteral("1280x1024x24")});
+        QElapsedTimer waited;
+        waited.start();
+        while (!out_.contains('\n') && server_.state() != QProcess::NotRunning && waited.elapsed() < 60000) {
+            server_.waitForReadyRead(1000);
+            out_ += server_.readAllStandardOutput();
+        }
+        bool number = false;
+        const int display = out_.trimmed().toInt(&number);
+        if (out_.contains('\n') && number)
+            display_ = QStringLiteral(":%1").arg(display);
+    }
+    ~XServer() { End(); }
+    bool installed() const { return !program_.isEmpty(); }
+    // ":N", or empty where the server did not start; then why().
+    const QString& display() const { return display_; }
+    std::string why()
+    {
+        return "Xvfb did not start: " + out_.toStdString() + server_.readAllStandardError().toStdString();
+    }
+    // Ended as a session's end ends it: SIGTERM.
+    bool End()
+    {
+        if (server_.state() == QProcess::NotRunning)
+            return true;
+        server_.terminate();
+        return server_.waitForFinished(30000);
+    }
+
+private:
+    QString program_;
+    QProcess server_;
+    QByteArray out_;
+    QString display_;
+};
+
+// The display taken away under the running station (its X server ended, as
+// at a log-out from an X11 desktop) ends it as "退出" does: Qt's line on
+// the broken connection in the log, the port closed and its line given
+// back as it was found, the database closed with no journal beside it, no
+// exit handler run; and the status Qt gives a lost display, 1.
+TEST(StationExit, TheDisplayTakenAwayEndsTheStationWithItsPortAndDatabaseClosed)
+{
+    XServer x;
+    if (!x.installed())
+        GTEST_SKIP() << "Xvfb is not installed (package xvfb, see scripts/deps.sh)";
+    ASSERT_FALSE(x.display().isEmpty()) << x.why();
+    testsupport::SimLine line{1};
+    ASSERT_TRUE(line.started());
+    line->setReg(1, 123);   // PV
+    TempDatabase database;
+    database.outside().close();
+    const std::optional<termios> lineBefore = testsupport::ReadLineSettings(line->linkPath());
+    ASSERT_TRUE(lineBefore);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess child;
+    StartStationChild(child, {QStringLiteral("wait")}, env);
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(AwaitLine(child, out, "ready\n")) << out.toStdString() << child.readAllStandardError().toStdString();
+    const std::optional<termios> lineOpen = testsupport::ReadLineSettings(line->linkPath());
+    ASSERT_TRUE(lineOpen);
+    EXPECT_FALSE(testsupport::SameLineSettings(*lineBefore, *lineOpen));
+
+    ASSERT_TRUE(x.End());
+    ASSERT_TRUE(child.waitForFinished(30000));
+    out += child.readAllStandardOutput();
+    const QByteArray err = child.readAllStandardError();
+    SCOPED_TRACE(out.toStdString() + err.toStdString());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 1);
+    EXPECT_TRUE(err.contains("The X11 connection broke"));
+    EXPECT_FALSE(out.contains("atexit"));
+    EXPECT_FALSE(out.contains("still running"));
+    ExpectThePortGivenBack(out, line, *lineBefore);
+    ExpectTheDatabaseClosedAndWhole(database);
+}
+
+// A Wayland compositor that goes away is told in either of two lines, and
+// ends the station as an X server's end does; a broken connection told on
+// another thread than the window's does not end it.
+TEST(StationExit, ALostDisplayToldOnTheWindowThreadEndsTheStation)
+{
+    for (const char* told : {"The Wayland connection broke. Did the Wayland compositor die?",
+                             "The Wayland connection experienced a fatal error: Broken pipe"}) {
+        SCOPED_TRACE(told);
+        testsupport::SimLine line{1};
+        ASSERT_TRUE(line.started());
+        line->setReg(1, 123);   // PV
+        TempDatabase database;
+        database.outside().close();
+        const std::optional<termios> lineBefore = testsupport::ReadLineSettings(line->linkPath());
+        ASSERT_TRUE(lineBefore);
+
+        QProcess child;
+        StartStationChild(child, {QStringLiteral("say"), QLatin1String(told)});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray out = child.readAllStandardOutput();
+        const QByteArray err = child.readAllStandardError();
+        SCOPED_TRACE(out.toStdString() + err.toStdString());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 1);
+        EXPECT_TRUE(out.contains("said on a thread\n"));
+        EXPECT_TRUE(err.contains(told));
+        EXPECT_FALSE(out.contains("atexit"));
+        EXPECT_FALSE(out.contains("still running"));
+        ExpectThePortGivenBack(out, line, *lineBefore);
+        ExpectTheDatabaseClosedAndWhole(database);
+    }
+}
+
+// Nothing of the station quits its event loop; should it return all the
+// same, the station ends as "退出" does, with the loop's code.
+TEST(StationExit, TheEventLoopsReturnEndsTheStationWithItsCode)
+{
+    testsupport::SimLine line{1};
+    ASSERT_TRUE(line.started());
+    line->setReg(1, 123);   // PV
+    TempDatabase database;
+    database.outside().close();
+    const std::optional<termios> lineBefore = testsupport::ReadLineSettings(line->linkPath());
+    ASSERT_TRUE(lineBefore);
+
+    QProcess child;
+    StartStationChild(child, {QStringLiteral("quit")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAllStandardOutput();
+    SCOPED_TRACE(out.toStdString() + child.readAllStandardError().toStdString());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 7);
+    EXPECT_TRUE(out.contains("quit\n"));
+    EXPECT_FALSE(out.contains("atexit"));
+    EXPECT_FALSE(out.contains("still running"));
+    ExpectThePortGivenBack(out, line, *lineBefore);
+    ExpectTheDatabaseClosedAndWhole(database);
 }
 
 } // namespace
