@@ -36,7 +36,7 @@ void OnEndSignal(int signal)
 // The display lost: Qt's platform plugins end the process themselves once
 // the connection to the display breaks. xcb calls exit(1) from its event
 // dispatch, Xlib's handler of a broken connection does the same, and the
-// Wayland plugin calls _exit(1); none of them gives the station a signal,
+// Wayland plugin calls _exit; none of them gives the station a signal,
 // an event or a return from exec. Exit handlers run for the first two
 // only, and ours would run after those Qt registers later, as it needs
 // them (its D-Bus thread's, for one), with Qt already taken apart under
