@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QSqlQuery>
 #include <QStringList>
@@ -445,6 +446,52 @@ TEST_F(RecorderPathTest, AReaderCostsNoRowAndOnceItEndsTheNextTickFoldsTheLog)
     ASSERT_TRUE(alone.copied());
     EXPECT_EQ(alone.count("pv_data"), 31);
     EXPECT_EQ(alone.scalar(QStringLiteral("select ShortHead from sl_void")).toInt(), 31);
+}
+
+// The station's end while another program holds a read of the file: what
+// was stored since that read began stays in the log beside the file, and
+// the log says so, naming it. The file copied with its log holds it all;
+// once the reader, which may write, closes the file, so does the file
+// alone.
+TEST_F(RecorderPathTest, AnEndWhileAReaderHoldsTheFileNamesTheLogThatHoldsWhatTheFileLacks)
+{
+    rec = recorder(kConn);
+    nextSecond();
+    ASSERT_TRUE(LogEmptied(t.path()));
+    DatabasePeer reader({QStringLiteral("hold"), t.path()});
+    ASSERT_EQ(reader.said(), QStringLiteral("holding 1")) << reader.error();
+    for (int i = 0; i < 3; ++i)
+        nextSecond();
+    t.closeOutside();
+    LogCapture log("zc4160.");
+    db::CloseAllConnections();
+    const QString wal = t.path() + QStringLiteral("-wal");
+    ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(log.Warned(0, QStringLiteral("is in %1 alone").arg(wal)));
+    {
+        FileAlone alone(t.path());
+        ASSERT_TRUE(alone.copied());
+        EXPECT_EQ(alone.count("pv_data"), 1);
+    }
+    {
+        QTemporaryDir dir;
+        const QString copy = dir.path() + QStringLiteral("/copy.db");
+        ASSERT_TRUE(QFile::copy(t.path(), copy));
+        ASSERT_TRUE(QFile::copy(wal, copy + QStringLiteral("-wal")));
+        QSqlDatabase both = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("both"));
+        both.setDatabaseName(copy);
+        ASSERT_TRUE(both.open());
+        QSqlQuery rows(both);
+        ASSERT_TRUE(rows.exec(QStringLiteral("select count(*) from pv_data")) && rows.next());
+        EXPECT_EQ(rows.value(0).toInt(), 4);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("both"));
+
+    ASSERT_TRUE(reader.Release());
+    EXPECT_FALSE(QFileInfo::exists(wal));
+    FileAlone alone(t.path());
+    ASSERT_TRUE(alone.copied());
+    EXPECT_EQ(alone.count("pv_data"), 4);
 }
 
 void RecorderPathTest::MoveAwayWhileRead(bool folder)

@@ -433,7 +433,18 @@ void CloseAllConnections()
             d.close();
     }
     for (QSqlDatabase& d : writers) {
-        FoldLog(d);
+        // Another program's read of the file keeps what was stored since it
+        // began out of the file: it stays in the log beside it, which a
+        // backup must then take with the file.
+        if (!FoldLog(d)) {
+            const char* file = sqlite3_db_filename(NativeHandle(d), "main");
+            qCWarning(lcDb, "another program holds %s open as the station ends: what the station "
+                            "stored since that program began to read is in %s alone, until a "
+                            "program that may write the file opens and closes it, or the station "
+                            "starts again; copy the two together meanwhile",
+                      qUtf8Printable(basic::LogEscaped(QFile::decodeName(file))),
+                      qUtf8Printable(basic::LogEscaped(QFile::decodeName(sqlite3_filename_wal(file)))));
+        }
         d.close();
     }
 }

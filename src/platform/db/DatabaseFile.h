@@ -141,7 +141,9 @@ std::optional<QStringList> ReopenAllAtPath();
 
 // Closes every connection of the process, each after folding its log into
 // its file (every LogFolder released first), so that nothing the station
-// stored stays only in a journal. For the end of the station.
+// stored stays only in a journal. For the end of the station. A fold that
+// another program's read keeps from the file is logged, naming the log that
+// holds what the file lacks.
 void CloseAllConnections();
 
 } // namespace db
