@@ -9,8 +9,9 @@
 // in platform/db/Tables.h.
 //
 // A connection that could not be opened, or that cannot write because the
-// file or its folder was not writable when it was opened, is opened again
-// at most every ten seconds (after installing a file that is still missing),
+// file, its journals or its folder were not writable when it was opened, is
+// opened again at most every ten seconds (after installing a file that is
+// still missing), with every other connection of the station to the file,
 // so recording comes back by itself once the file can be written.
 //
 // Before anything is stored the recorder makes sure that the file it writes
@@ -22,7 +23,8 @@
 // every row and record stored in it. The rings are one station's at a time:
 // a lock on the file itself says which (platform/db/FileLock.h), and a
 // second station started on the same file writes no ring rows (its records
-// are stored as always) until the first has ended.
+// are stored as always) until the first has ended. Only a connection that
+// SQLite lets write takes the lock.
 
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/FileLock.h"

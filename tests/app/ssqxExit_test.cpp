@@ -195,45 +195,68 @@ void ExpectTheDatabaseClosedAndWhole(const TempDatabase& database)
               123.0);
 }
 
+// What a station in a process of its own is started beside: a simulated
+// controller on port 1 whose PV (register 1) holds 123, a fresh database,
+// and the line's settings as the station will find them.
+struct StationBench {
+    StationBench()
+    {
+        database.outside().close();
+        if (!line.started())
+            return;
+        line->setReg(1, 123);
+        lineBefore = testsupport::ReadLineSettings(line->linkPath());
+    }
+    ::testing::AssertionResult Ready() const
+    {
+        if (!line.started())
+            return ::testing::AssertionFailure() << "the simulator did not start";
+        if (!lineBefore)
+            return ::testing::AssertionFailure() << "the line's settings cannot be read";
+        return ::testing::AssertionSuccess();
+    }
+    // The station has set the line up: what is checked at the end was
+    // changed.
+    void ExpectTheLineTaken()
+    {
+        const std::optional<termios> open = testsupport::ReadLineSettings(line->linkPath());
+        ASSERT_TRUE(open);
+        EXPECT_FALSE(testsupport::SameLineSettings(*lineBefore, *open));
+    }
+    // An orderly end, as the child's output out shows it: no exit handler
+    // run, the poll not left running, the port given back and the database
+    // closed and whole.
+    void ExpectAnOrderlyEnd(const QByteArray& out)
+    {
+        EXPECT_FALSE(out.contains("atexit"));
+        EXPECT_FALSE(out.contains("still running"));
+        ExpectThePortGivenBack(out, line, *lineBefore);
+        ExpectTheDatabaseClosedAndWhole(database);
+    }
+
+    testsupport::SimLine line{1};
+    TempDatabase database;
+    std::optional<termios> lineBefore;
+};
+
 // The station itself, started as its main() starts it, opened on a
 // simulated controller and ended with Esc: the process ends at once with
 // no exit handler run, its port closed and the line given back as it was
 // found, and the database holds the rows the recorder committed, sound.
 TEST(StationExit, EscEndsTheProcessAndLeavesTheDatabaseSound)
 {
-    testsupport::SimLine line{1};
-    ASSERT_TRUE(line.started());
-    line->setReg(1, 123);   // PV
-    TempDatabase database;
-    database.outside().close();
-    const std::optional<termios> lineBefore = testsupport::ReadLineSettings(line->linkPath());
-    ASSERT_TRUE(lineBefore);
-
+    StationBench bench;
+    ASSERT_TRUE(bench.Ready());
     QProcess child;
     StartStationChild(child, {});
     ASSERT_TRUE(child.waitForStarted(10000));
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray out = child.readAllStandardOutput();
-    const QByteArray err = child.readAllStandardError();
-    SCOPED_TRACE(out.toStdString() + err.toStdString());
+    SCOPED_TRACE(out.toStdString() + child.readAllStandardError().toStdString());
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0);
     EXPECT_TRUE(out.contains("esc\n"));
-    EXPECT_FALSE(out.contains("atexit"));
-    EXPECT_FALSE(out.contains("still running"));
-    ExpectThePortGivenBack(out, line, *lineBefore);
-    // Its database closed: nothing of it is left in a journal.
-    EXPECT_FALSE(QFileInfo::exists(database.path() + QStringLiteral("-wal")));
-    EXPECT_FALSE(QFileInfo::exists(database.path() + QStringLiteral("-shm")));
-
-    ASSERT_TRUE(database.outside().open());
-    EXPECT_EQ(database.scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
-              QStringLiteral("ok"));
-    const auto rows = database.rows(QStringLiteral("select * from pv_data order by w_id"));
-    ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(rows.back()[3].toDouble(), 123.0);
-    EXPECT_EQ(database.scalar(QStringLiteral("select ShortHead from sl_void")).toInt(),
-              rows.back()[0].toInt());
+    bench.ExpectAnOrderlyEnd(out);
 }
 
 // A log-out, a shut-down or Ctrl+C ends the station as "退出" does: the
@@ -253,31 +276,22 @@ TEST(StationExit, ASignalEndsTheStationWithItsDatabaseClosed)
         SCOPED_TRACE(std::string(c.ignoredAtStart ? strsignal(c.ignoredAtStart) : "nothing")
                      + " ignored at start, ended by " + strsignal(c.ending));
         // A line and a database of its own for each case.
-        testsupport::SimLine line{1};
-        ASSERT_TRUE(line.started());
-        line->setReg(1, 123);   // PV
-        TempDatabase database;
-        database.outside().close();
-        const std::optional<termios> lineBefore = testsupport::ReadLineSettings(line->linkPath());
-        ASSERT_TRUE(lineBefore);
+        StationBench bench;
+        ASSERT_TRUE(bench.Ready());
         QProcess child;
         StartStationChild(child, {QStringLiteral("wait")}, Offscreen(), c.ignoredAtStart);
         ASSERT_TRUE(child.waitForStarted(10000));
         const pid_t pid = static_cast<pid_t>(child.processId());
         QByteArray out;
         ASSERT_TRUE(AwaitLine(child, out, "ready\n")) << out.toStdString() << child.readAllStandardError().toStdString();
-        // The station has set the line up: what is checked at the end was
-        // changed.
-        const std::optional<termios> lineOpen = testsupport::ReadLineSettings(line->linkPath());
-        ASSERT_TRUE(lineOpen);
-        EXPECT_FALSE(testsupport::SameLineSettings(*lineBefore, *lineOpen));
+        bench.ExpectTheLineTaken();
         if (c.ignoredAtStart) {
             ASSERT_EQ(::kill(pid, c.ignoredAtStart), 0);
             EXPECT_FALSE(child.waitForFinished(1500));
             ASSERT_EQ(child.state(), QProcess::Running)
                 << out.toStdString() << child.readAllStandardError().toStdString();
-            const size_t polled = line->requests().size();
-            EXPECT_TRUE(testsupport::RunEventsUntil([&] { return line->requests().size() > polled; }, 20000));
+            const size_t polled = bench.line->requests().size();
+            EXPECT_TRUE(testsupport::RunEventsUntil([&] { return bench.line->requests().size() > polled; }, 20000));
         }
         ASSERT_EQ(::kill(pid, c.ending), 0);
         ASSERT_TRUE(child.waitForFinished(30000));
@@ -285,10 +299,7 @@ TEST(StationExit, ASignalEndsTheStationWithItsDatabaseClosed)
         SCOPED_TRACE(out.toStdString() + child.readAllStandardError().toStdString());
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
         EXPECT_EQ(child.exitCode(), c.ending);   // the signal that ended it
-        EXPECT_FALSE(out.contains("atexit"));
-        EXPECT_FALSE(out.contains("still running"));
-        ExpectThePortGivenBack(out, line, *lineBefore);
-        ExpectTheDatabaseClosedAndWhole(database);
+        bench.ExpectAnOrderlyEnd(out);
     }
 }
 
@@ -352,13 +363,8 @@ TEST(StationExit, TheDisplayTakenAwayEndsTheStationWithItsPortAndDatabaseClosed)
     if (!x.installed())
         GTEST_SKIP() << "Xvfb is not installed (package xvfb, see scripts/deps.sh)";
     ASSERT_FALSE(x.display().isEmpty()) << x.why();
-    testsupport::SimLine line{1};
-    ASSERT_TRUE(line.started());
-    line->setReg(1, 123);   // PV
-    TempDatabase database;
-    database.outside().close();
-    const std::optional<termios> lineBefore = testsupport::ReadLineSettings(line->linkPath());
-    ASSERT_TRUE(lineBefore);
+    StationBench bench;
+    ASSERT_TRUE(bench.Ready());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -369,9 +375,7 @@ TEST(StationExit, TheDisplayTakenAwayEndsTheStationWithItsPortAndDatabaseClosed)
     ASSERT_TRUE(child.waitForStarted(10000));
     QByteArray out;
     ASSERT_TRUE(AwaitLine(child, out, "ready\n")) << out.toStdString() << child.readAllStandardError().toStdString();
-    const std::optional<termios> lineOpen = testsupport::ReadLineSettings(line->linkPath());
-    ASSERT_TRUE(lineOpen);
-    EXPECT_FALSE(testsupport::SameLineSettings(*lineBefore, *lineOpen));
+    bench.ExpectTheLineTaken();
 
     ASSERT_TRUE(x.End());
     ASSERT_TRUE(child.waitForFinished(30000));
@@ -381,10 +385,7 @@ TEST(StationExit, TheDisplayTakenAwayEndsTheStationWithItsPortAndDatabaseClosed)
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 1);
     EXPECT_TRUE(err.contains("The X11 connection broke"));
-    EXPECT_FALSE(out.contains("atexit"));
-    EXPECT_FALSE(out.contains("still running"));
-    ExpectThePortGivenBack(out, line, *lineBefore);
-    ExpectTheDatabaseClosedAndWhole(database);
+    bench.ExpectAnOrderlyEnd(out);
 }
 
 // A Wayland compositor that goes away is told in either of two lines, and
@@ -395,14 +396,8 @@ TEST(StationExit, ALostDisplayToldOnTheWindowThreadEndsTheStation)
     for (const char* told : {"The Wayland connection broke. Did the Wayland compositor die?",
                              "The Wayland connection experienced a fatal error: Broken pipe"}) {
         SCOPED_TRACE(told);
-        testsupport::SimLine line{1};
-        ASSERT_TRUE(line.started());
-        line->setReg(1, 123);   // PV
-        TempDatabase database;
-        database.outside().close();
-        const std::optional<termios> lineBefore = testsupport::ReadLineSettings(line->linkPath());
-        ASSERT_TRUE(lineBefore);
-
+        StationBench bench;
+        ASSERT_TRUE(bench.Ready());
         QProcess child;
         StartStationChild(child, {QStringLiteral("say"), QLatin1String(told)});
         ASSERT_TRUE(child.waitForStarted(10000));
@@ -414,10 +409,7 @@ TEST(StationExit, ALostDisplayToldOnTheWindowThreadEndsTheStation)
         EXPECT_EQ(child.exitCode(), 1);
         EXPECT_TRUE(out.contains("said on a thread\n"));
         EXPECT_TRUE(err.contains(told));
-        EXPECT_FALSE(out.contains("atexit"));
-        EXPECT_FALSE(out.contains("still running"));
-        ExpectThePortGivenBack(out, line, *lineBefore);
-        ExpectTheDatabaseClosedAndWhole(database);
+        bench.ExpectAnOrderlyEnd(out);
     }
 }
 
@@ -425,14 +417,8 @@ TEST(StationExit, ALostDisplayToldOnTheWindowThreadEndsTheStation)
 // same, the station ends as "退出" does, with the loop's code.
 TEST(StationExit, TheEventLoopsReturnEndsTheStationWithItsCode)
 {
-    testsupport::SimLine line{1};
-    ASSERT_TRUE(line.started());
-    line->setReg(1, 123);   // PV
-    TempDatabase database;
-    database.outside().close();
-    const std::optional<termios> lineBefore = testsupport::ReadLineSettings(line->linkPath());
-    ASSERT_TRUE(lineBefore);
-
+    StationBench bench;
+    ASSERT_TRUE(bench.Ready());
     QProcess child;
     StartStationChild(child, {QStringLiteral("quit")});
     ASSERT_TRUE(child.waitForStarted(10000));
@@ -442,10 +428,7 @@ TEST(StationExit, TheEventLoopsReturnEndsTheStationWithItsCode)
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 7);
     EXPECT_TRUE(out.contains("quit\n"));
-    EXPECT_FALSE(out.contains("atexit"));
-    EXPECT_FALSE(out.contains("still running"));
-    ExpectThePortGivenBack(out, line, *lineBefore);
-    ExpectTheDatabaseClosedAndWhole(database);
+    bench.ExpectAnOrderlyEnd(out);
 }
 
 } // namespace

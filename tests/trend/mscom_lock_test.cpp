@@ -191,6 +191,17 @@ protected:
         StatusValues.fill(kMine);
         rec->Timer1_Timer();
     }
+    // Seconds in which this station and the other one each tick once;
+    // whether the other one may write the rings after the last.
+    ::testing::AssertionResult secondsBeside(SteppedStation& other, int seconds, bool& holds)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            nextSecond();
+            if (::testing::AssertionResult ticked = other.Tick(holds); !ticked)
+                return ticked;
+        }
+        return ::testing::AssertionSuccess();
+    }
     int rows(const char* which)
     {
         t.closeOutside();   // the file at the path now
@@ -379,10 +390,7 @@ TEST_F(RecorderLockTest, AStationThatCannotWriteTheFileLeavesTheRingsToOneThatCa
     // connection, opened read-only.
     ASSERT_TRUE(QFile::setPermissions(t.path(), kReadable | QFileDevice::WriteOwner));
     load();
-    for (int i = 0; i < 5; ++i) {
-        nextSecond();
-        ASSERT_TRUE(reader.Tick(holds));
-    }
+    ASSERT_TRUE(secondsBeside(reader, 5, holds));
     EXPECT_TRUE(rec->HoldsRings());
     EXPECT_EQ(mine(), 5);
     EXPECT_EQ(theChilds(), 0);
@@ -424,10 +432,7 @@ TEST_F(RecorderLockTest, AStationThatCannotWriteSaysOnlyWhatItDoes)
     SteppedStation reader(t.path(), false);
     ASSERT_TRUE(reader.Loaded());
     bool holds = false;
-    for (int i = 0; i < 3; ++i) {
-        nextSecond();
-        ASSERT_TRUE(reader.Tick(holds));
-    }
+    ASSERT_TRUE(secondsBeside(reader, 3, holds));
     // The station that records ends; the other one tries its connection
     // again every ten seconds, still read-only.
     rec.reset();
@@ -451,10 +456,7 @@ TEST_F(RecorderLockTest, AStationThatCannotWriteSaysOnlyWhatItDoes)
     ASSERT_TRUE(QFile::setPermissions(t.path(), kReadable | kAnyoneWrites));
     load();
     nextSecond();
-    for (int i = 0; i < 12; ++i) {
-        nextSecond();
-        ASSERT_TRUE(reader.Tick(holds));
-    }
+    ASSERT_TRUE(secondsBeside(reader, 12, holds));
     EXPECT_FALSE(holds);
     EXPECT_EQ(theChilds(), 0);
     EXPECT_EQ(reader.Logged(QStringLiteral("another station (process %1)").arg(::getpid())).size(), 1);
@@ -563,10 +565,7 @@ TEST_F(RecorderLockTest, AStationThatCannotWriteTheJournalsLeavesTheRingsToTheir
 
     LogCapture log("zc4160.");
     load();
-    for (int i = 0; i < 12; ++i) {
-        nextSecond();
-        ASSERT_TRUE(reader.Tick(holds));
-    }
+    ASSERT_TRUE(secondsBeside(reader, 12, holds));
     EXPECT_TRUE(rec->HoldsRings());
     EXPECT_EQ(mine(), 12);
     EXPECT_EQ(rows("= 777.5"), 0);
@@ -597,10 +596,7 @@ TEST_F(RecorderLockTest, AStationRecordsByItselfOnceTheFileAndItsJournalsAreShar
     SteppedStation reader(t.path(), false);
     ASSERT_TRUE(reader.Loaded());
     bool holds = false;
-    for (int i = 0; i < 3; ++i) {
-        nextSecond();
-        ASSERT_TRUE(reader.Tick(holds));
-    }
+    ASSERT_TRUE(secondsBeside(reader, 3, holds));
     for (const char* journal : {"", "-wal", "-shm"}) {
         const QString name = t.path() + QLatin1String(journal);
         ASSERT_FALSE(StationsUserMayWrite(name)) << journal;
