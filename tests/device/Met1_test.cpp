@@ -201,6 +201,23 @@ TEST_F(LivePoll, AfterAGarbageBurstEveryTickReadsAllThreeBlocks)
             auto request = [&](size_t i) { return requestsBefore + 1 + (i - burstEnd); };
             ASSERT_TRUE(
                 line->waitForHandled(request(log.calls.size() - 1), std::chrono::seconds(10)));
+            // Whole ticks, the three blocks in turn, whatever their answers: a
+            // tick that skipped a block or read another puts the calls after
+            // it out of place, and no stall of the simulator excuses that.
+            std::string outOfPlace;
+            for (size_t i = burstEnd; i < burstEnd + 12; ++i) {
+                const auto& call = log.calls[i];
+                const Request& due = kOneTick[(i - burstEnd) % 3];
+                if (call.call != modbus::Call::Read || call.station != due.station
+                    || call.reg != due.reg() || call.countOrValue != due.countOrValue)
+                    outOfPlace += "\n  call " + std::to_string(i - burstEnd) + ": register "
+                                  + std::to_string(call.reg) + ", count "
+                                  + std::to_string(call.countOrValue) + " where register "
+                                  + std::to_string(due.reg()) + ", count "
+                                  + std::to_string(due.countOrValue) + " was due";
+            }
+            EXPECT_TRUE(outOfPlace.empty())
+                << "Calls after the burst that are not the three blocks in turn:" << outOfPlace;
             std::string failed;
             bool allOnAStall = true;
             for (size_t i = burstEnd; i < burstEnd + 12; ++i) {
@@ -218,7 +235,7 @@ TEST_F(LivePoll, AfterAGarbageBurstEveryTickReadsAllThreeBlocks)
                                          + " " + testsupport::StallText(*stall)
                                    : std::string("no stall in its answer"));
             }
-            if (!failed.empty() && allOnAStall && attempt < 3) {
+            if (outOfPlace.empty() && !failed.empty() && allOnAStall && attempt < 3) {
                 std::cout << "Reads after the burst at " << r.baud
                           << " baud failed on a stall of the simulator; run again:" << failed
                           << "\n";
