@@ -317,11 +317,20 @@ bool Simulator::waitForRequests(size_t count, std::chrono::milliseconds timeout)
 std::optional<Stall> Simulator::stallInAnswerTo(uint64_t request) const
 {
     std::lock_guard lock(mutex_);
-    std::optional<Stall> longest;
-    for (const auto& [to, stall] : stalls_)
-        if (to == request && (!longest || stall.pause > longest->pause))
-            longest = stall;
-    return longest;
+    std::optional<Stall> found;
+    for (const auto& [to, stall] : stalls_) {
+        if (to != request)
+            continue;
+        if (!found) {
+            found = stall;
+            continue;
+        }
+        if (stall.pause > found->pause || (stall.pause == found->pause && stall.begun > found->begun))
+            found->answer = stall.answer;
+        found->pause = std::max(found->pause, stall.pause);
+        found->begun = std::max(found->begun, stall.begun);
+    }
+    return found;
 }
 
 uint64_t Simulator::requestsTaken() const
@@ -595,13 +604,20 @@ void Simulator::send(std::vector<uint8_t> frame, size_t requestSize, Fault fault
     // passes it on late, and is no rush either.
     auto pauseBefore = Clock::duration::zero();
     auto longestPause = Clock::duration::zero();
+    // How long the master had waited for the answer to begin, counted from
+    // when the request reached this thread: never longer than the master's
+    // own wait, which began when it sent the request.
+    const auto requestIn = lastInput_;
+    auto begun = Clock::duration::zero();
     bool stalled = false;
     // A request that shows up at a hand-over this thread was late to make,
-    // and was not there when the answer began, came from a master that took
-    // the pause for the end of this answer: the rest of the answer reaches
-    // the call that sent it, and the master is out of step until the
-    // answers owed have gone out.
+    // and was not there when this thread took the answer up, came from a
+    // master that took the pause for the end of this answer or, before the
+    // first character, gave up waiting for it: the rest of the answer
+    // reaches the call that sent it, and the master is out of step until
+    // the answers owed have gone out.
     bool nextWaiting = !input_.empty() || inputWaiting();
+    bool nextCameInAStall = false;
     auto pauseBeforeNext = Clock::duration::zero();
     for (size_t i = 0; i < frame.size();) {
         // The characters handed over together: all that have crossed the
@@ -623,13 +639,16 @@ void Simulator::send(std::vector<uint8_t> frame, size_t requestSize, Fault fault
             if (i > 0 && now - lastSent < rushedWithin && pauseBefore < rushedWithin)
                 ++rushed_;
         }
-        if (i > 0) {
+        if (i == 0) {
+            begun = now - requestIn;
+        } else {
             pauseBefore = now - lastSent;
             longestPause = std::max(longestPause, pauseBefore);
-            if (lateHandOver && !nextWaiting && inputWaiting()) {
-                nextWaiting = true;
-                pauseBeforeNext = pauseBefore;
-            }
+        }
+        if (lateHandOver && !nextWaiting && inputWaiting()) {
+            nextWaiting = true;
+            nextCameInAStall = true;
+            pauseBeforeNext = pauseBefore;
         }
         lastSent = now;
         [[maybe_unused]] auto n = ::write(master_, &frame[i], end - i);
@@ -643,8 +662,8 @@ void Simulator::send(std::vector<uint8_t> frame, size_t requestSize, Fault fault
         return std::chrono::duration_cast<std::chrono::microseconds>(d);
     };
     std::optional<Stall> outOfStep;
-    if (pauseBeforeNext > Clock::duration::zero())
-        outOfStep = Stall{number, micros(pauseBeforeNext)};
+    if (nextCameInAStall)
+        outOfStep = Stall{number, micros(pauseBeforeNext), micros(begun)};
     else if (number <= outOfStepThrough_)
         outOfStep = outOfStepBy_;
     size_t waiting = 0;
@@ -666,7 +685,7 @@ void Simulator::send(std::vector<uint8_t> frame, size_t requestSize, Fault fault
             stalls_.push_back({request, stall});
         };
         if (stalled)
-            keep(number, {number, micros(longestPause)});
+            keep(number, {number, micros(longestPause), micros(begun)});
         for (size_t k = 1; k <= waiting; ++k)
             keep(number + k, *outOfStep);
     }

@@ -75,14 +75,19 @@
 //   the master's by stallInAnswerTo(n): for the stalled answer to request
 //   n, the longest pause between two hand-overs inside it (the silence the
 //   master saw in the middle of it; between two bursts, the burst interval
-//   included). A request that came in during such a stall came from a
-//   master that had given up on that answer: the rest of it reaches the
-//   call that sent the request, and each answer owed from then on the call
-//   after, until the master is back in step. stallInAnswerTo(n) gives that
-//   stall for each request that came in while an answer owed from it was
-//   still to go out (the longer of the two where request n's own answer
-//   stalled as well). Nothing where neither holds, or no paced answer went
-//   out. The figures are there once the answer has gone out
+//   included), and how long after the request had come in (as this thread
+//   saw it) the first character went out: a thread that was late to begin
+//   the answer at all can begin it after the master's response timeout, and
+//   the master has given up before it comes (an answer the Late fault
+//   delays begins late by design). A request that came in during such a
+//   stall came from a master that had given up on that answer: the rest of
+//   it reaches the call that sent the request, and each answer owed from
+//   then on the call after, until the master is back in step.
+//   stallInAnswerTo(n) gives that stall for each request that came in while
+//   an answer owed from it was still to go out (where request n's own answer
+//   stalled as well, the longer pause and the later start of the two, under
+//   the answer that paused longer). Nothing where neither holds, or no paced
+//   answer went out. The figures are there once the answer has gone out
 //   (waitForHandled), for the latest 1000.
 // - The process runs every 100 ms while processRunning: PV follows the
 //   output, the output follows the mode (automatic, manual, standby), and the
@@ -138,7 +143,8 @@ struct Options {
 // the master in answer to a request.
 struct Stall {
     uint64_t answer = 0;                // the request whose answer paused
-    std::chrono::microseconds pause{};  // how long
+    std::chrono::microseconds pause{};  // how long, at the longest, inside the answer
+    std::chrono::microseconds begun{};  // from the request's end to the answer's first character
 };
 
 // What the station's side has set on the line (read back from its termios).

@@ -69,18 +69,26 @@ public:
 
 // Whether a call may have failed on the simulator rather than the link: a
 // stall in what came in as its answer as long as the byte timeout, which
-// the link rightly takes for the end of an answer.
-inline bool ExcusesAFailure(const std::optional<zc4160sim::Stall>& stall)
+// the link rightly takes for the end of an answer, or an answer this
+// simulator began later than the link's response timeout (the link's wait
+// began no later than the simulator saw the request), for which the link
+// rightly stopped waiting.
+inline bool ExcusesAFailure(const std::optional<zc4160sim::Stall>& stall, int32_t responseTimeoutMs)
 {
-    return stall && stall->pause >= std::chrono::milliseconds(modbus::kByteTimeoutMs);
+    return stall
+           && (stall->pause >= std::chrono::milliseconds(modbus::kByteTimeoutMs)
+               || stall->begun >= std::chrono::milliseconds(responseTimeoutMs));
 }
 
-// "a pause of 72.4 ms"
-inline std::string PauseText(const zc4160sim::Stall& stall)
+// "begun 152.3 ms after its request, a pause of 72.4 ms inside"
+inline std::string StallText(const zc4160sim::Stall& stall)
 {
-    const auto us = stall.pause.count();
-    return "a pause of " + std::to_string(us / 1000) + "." + std::to_string(us % 1000 / 100)
-           + " ms";
+    auto ms = [](std::chrono::microseconds us) {
+        return std::to_string(us.count() / 1000) + "." + std::to_string(us.count() % 1000 / 100)
+               + " ms";
+    };
+    return "begun " + ms(stall.begun) + " after its request, a pause of " + ms(stall.pause)
+           + " inside";
 }
 
 // Frames reach the simulator at once over a pseudo-terminal; a short wait

@@ -216,10 +216,11 @@ TEST_P(ModbusPacedLine, AfterEveryKindOfBadAnswerTheNextCallsAreAnsweredInStep)
         // row are answered. An answer meant for another request must never
         // be taken. A call may fail only on a pause as long as the link's
         // byte timeout in what came in as its answer, which the link rightly
-        // takes for the end of an answer: the simulator stalled there (a
-        // machine can wake even its real-time thread that late), inside the
-        // call's own answer or, where the call's request went out before the
-        // answers owed after such a stall had come in, in the answer that
+        // takes for the end of an answer, or on an answer begun after the
+        // link's response timeout: the simulator stalled there (a machine
+        // can wake even its real-time thread that late), inside or before
+        // the call's own answer or, where the call's request went out before
+        // the answers owed after such a stall had come in, in the answer that
         // stalled. It must then be back in step by the next round.
         struct Failure {
             uint64_t request;
@@ -261,24 +262,29 @@ TEST_P(ModbusPacedLine, AfterEveryKindOfBadAnswerTheNextCallsAreAnsweredInStep)
                              ? std::string("its answer stalled")
                              : "out of step since the answer to request "
                                    + std::to_string(stall->answer) + " stalled")
-                        + ", " + testsupport::PauseText(*stall);
+                        + ", " + testsupport::StallText(*stall);
             failed += what;
-            (testsupport::ExcusesAFailure(stall) ? excused : unexcused) += what;
+            (testsupport::ExcusesAFailure(stall, modbus::ResponseTimeoutMs(GetParam().baudIndex))
+                 ? excused
+                 : unexcused) += what;
         }
         if (cleanRounds < 2) {
             neverInStep += "\n  " + fault + failed;
         } else {
             failedOnTime += unexcused;
             if (!excused.empty())
-                std::cout << "Calls that failed on a pause as long as the byte timeout in "
-                             "what came in as their answer:"
+                std::cout << "Calls that failed on a pause as long as the byte timeout, or "
+                             "a start after the response timeout, in what came in as their "
+                             "answer:"
                           << excused << "\n";
         }
     }
     EXPECT_TRUE(wrongAnswers.empty()) << "Answers taken for the wrong request:" << wrongAnswers;
     EXPECT_TRUE(failedOnTime.empty())
         << "Calls that failed with no pause as long as the byte timeout ("
-        << modbus::kByteTimeoutMs << " ms) in what came in as their answer:" << failedOnTime;
+        << modbus::kByteTimeoutMs << " ms), nor a start after the response timeout ("
+        << modbus::ResponseTimeoutMs(GetParam().baudIndex)
+        << " ms), in what came in as their answer:" << failedOnTime;
     EXPECT_TRUE(neverInStep.empty()) << "No two rounds in a row answered after:" << neverInStep;
     EXPECT_EQ(line->rushedRequests(), 0u);
 }
