@@ -47,6 +47,7 @@ constexpr auto kStalledBy = std::chrono::milliseconds(20);
 constexpr uint8_t kDeviceFailure = 4;
 constexpr size_t kLogLimit = 200000;
 constexpr size_t kStallLimit = 1000;
+constexpr size_t kAnswerLimit = 100000;
 constexpr double kAmbient = 25.0;
 constexpr double kProcessGain = 10.0;      // PV rises 10 units per % of output
 constexpr double kProcessSeconds = 5.0;    // time constant of the process
@@ -333,6 +334,16 @@ std::optional<Stall> Simulator::stallInAnswerTo(uint64_t request) const
     return found;
 }
 
+std::optional<Answer> Simulator::answerTo(uint64_t request) const
+{
+    std::lock_guard lock(mutex_);
+    const auto at = std::lower_bound(answers_.begin(), answers_.end(), request,
+                                     [](const auto& kept, uint64_t n) { return kept.first < n; });
+    if (at == answers_.end() || at->first != request)
+        return std::nullopt;
+    return at->second;
+}
+
 uint64_t Simulator::requestsTaken() const
 {
     std::lock_guard lock(mutex_);
@@ -469,26 +480,33 @@ bool Simulator::takeFrame()
         number = ++taken_;
         changed_.notify_all();
     }
-    answer(frame, length, number);
+    const std::optional<Sent> sent = answer(frame, length, number);
     {
         std::lock_guard lock(mutex_);
+        if (sent) {
+            if (answers_.size() >= kAnswerLimit)
+                answers_.pop_front();
+            answers_.push_back({number, {r, sent->first, sent->last}});
+        }
         ++handled_;
         changed_.notify_all();
     }
     return true;
 }
 
-void Simulator::answer(const std::vector<uint8_t>& request, size_t requestSize, uint64_t number)
+// When the answer went out; nothing where none did.
+std::optional<Simulator::Sent> Simulator::answer(const std::vector<uint8_t>& request,
+                                                 size_t requestSize, uint64_t number)
 {
     const int station = request[0];
     const Fault fault = fault_.load();
     if (station != options_.station && station != 0)
-        return;
+        return std::nullopt;
     for (unsigned n = silentNext_.load(); n > 0;)
         if (silentNext_.compare_exchange_weak(n, n - 1))
-            return;
+            return std::nullopt;
     if (fault == Fault::NoAnswer || fault == Fault::LineClosed)
-        return;
+        return std::nullopt;
     const uint8_t function = request[1];
     const bool acts = fault == Fault::None || fault == Fault::DamagedCrc || fault == Fault::Garbage
                       || fault == Fault::Late;
@@ -543,7 +561,7 @@ void Simulator::answer(const std::vector<uint8_t>& request, size_t requestSize, 
         rsp = exception(1);
     }
     if (station == 0)
-        return;   // broadcast: acted on, never answered
+        return std::nullopt;   // broadcast: acted on, never answered
     if (fault == Fault::OtherStation)
         rsp[0] = uint8_t(station % 247 + 1);
     AppendCrc(rsp);
@@ -558,19 +576,26 @@ void Simulator::answer(const std::vector<uint8_t>& request, size_t requestSize, 
         if (CrcMatches(rsp, rsp.size()))
             rsp.back() ^= 0x5A;
     }
-    send(std::move(rsp), requestSize, fault, number);
+    const std::optional<Sent> sent = send(std::move(rsp), requestSize, fault, number);
+    // An answer the Late fault holds back is late by design, not by this
+    // thread.
+    if (fault == Fault::Late)
+        return std::nullopt;
+    return sent;
 }
 
-void Simulator::send(std::vector<uint8_t> frame, size_t requestSize, Fault fault, uint64_t number)
+std::optional<Simulator::Sent> Simulator::send(std::vector<uint8_t> frame, size_t requestSize,
+                                               Fault fault, uint64_t number)
 {
     if (master_ < 0)
-        return;
+        return std::nullopt;
     const int baud = pacingBaud_.load();
     const auto late = fault == Fault::Late ? kLateBy : Clock::duration::zero();
     if (baud <= 0) {
         std::this_thread::sleep_until(lastInput_ + late);
+        const auto now = Clock::now();
         [[maybe_unused]] auto n = ::write(master_, frame.data(), frame.size());
-        return;
+        return Sent{now, now};
     }
     // A real line hands the master one character at a time: the answer
     // starts once the request has crossed the line and the turn-around gaps
@@ -609,6 +634,7 @@ void Simulator::send(std::vector<uint8_t> frame, size_t requestSize, Fault fault
     // own wait, which began when it sent the request.
     const auto requestIn = lastInput_;
     auto begun = Clock::duration::zero();
+    Clock::time_point firstSent;
     bool stalled = false;
     // A request that shows up at a hand-over this thread was late to make,
     // and was not there when this thread took the answer up, came from a
@@ -640,6 +666,7 @@ void Simulator::send(std::vector<uint8_t> frame, size_t requestSize, Fault fault
                 ++rushed_;
         }
         if (i == 0) {
+            firstSent = now;
             begun = now - requestIn;
         } else {
             pauseBefore = now - lastSent;
@@ -691,6 +718,7 @@ void Simulator::send(std::vector<uint8_t> frame, size_t requestSize, Fault fault
     }
     watchQuiet_ = requestSeen || pauseBefore >= rushedWithin ? Clock::time_point{}
                                                               : lastSent + FrameGap(baud);
+    return Sent{firstSent, lastSent};
 }
 
 bool Simulator::inputWaiting() const

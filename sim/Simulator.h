@@ -89,6 +89,16 @@
 //   the answer that paused longer). Nothing where neither holds, or no paced
 //   answer went out. The figures are there once the answer has gone out
 //   (waitForHandled), for the latest 1000.
+// - answerTo(n) tells when the answer to request n went out, paced or not:
+//   the clock (steady_clock, CLOCK_MONOTONIC, the same in every thread and
+//   process of the machine) read just before its first character and just
+//   before its last were handed over, with the request as logged. The most
+//   common delay is not inside an answer but before it: a thread woken late
+//   reads the request late and answers at once, and only the master's own
+//   clock, which started when it sent the request, shows how late that was.
+//   Nothing for a request left unanswered, nor for an answer the Late fault
+//   holds back (late by design). There once the answer has gone out
+//   (waitForHandled), for the latest 100000.
 // - The process runs every 100 ms while processRunning: PV follows the
 //   output, the output follows the mode (automatic, manual, standby), and the
 //   command registers 301 to 332 act on the status block (309 on register 9,
@@ -147,6 +157,14 @@ struct Stall {
     std::chrono::microseconds begun{};  // from the request's end to the answer's first character
 };
 
+// When the characters of an answer went out: the clock read just before the
+// first and the last were handed over (the same time for an unpaced answer,
+// handed over whole).
+struct Answer {
+    Request request;   // what it answered
+    std::chrono::steady_clock::time_point first, last;
+};
+
 // What the station's side has set on the line (read back from its termios).
 struct LineSettings {
     int baud = 0;
@@ -189,6 +207,7 @@ public:
     void setPacing(int baud) { pacingBaud_.store(baud); }
     unsigned rushedRequests() const { return rushed_.load(); }
     std::optional<Stall> stallInAnswerTo(uint64_t request) const;
+    std::optional<Answer> answerTo(uint64_t request) const;
     void setProcessRunning(bool on) { processRunning_.store(on); }
     // A write (function 6 or 16) that touches this register is answered
     // with exception 4 and not acted on; 0 for none. Reads are served as
@@ -203,8 +222,13 @@ private:
     void run();
     void handleInput(const uint8_t* data, size_t size);
     bool takeFrame();
-    void answer(const std::vector<uint8_t>& request, size_t requestSize, uint64_t number);
-    void send(std::vector<uint8_t> frame, size_t requestSize, Fault fault, uint64_t number);
+    struct Sent {
+        Clock::time_point first, last;
+    };
+    std::optional<Sent> answer(const std::vector<uint8_t>& request, size_t requestSize,
+                               uint64_t number);
+    std::optional<Sent> send(std::vector<uint8_t> frame, size_t requestSize, Fault fault,
+                             uint64_t number);
     bool inputWaiting() const;
     void applyWrite(int number, uint16_t value);
     void processStep(double seconds);
@@ -235,6 +259,7 @@ private:
     uint64_t taken_ = 0;     // requests with a sound CRC: the number of the latest
     uint64_t handled_ = 0;   // requests answered or left unanswered
     std::deque<std::pair<uint64_t, Stall>> stalls_;   // by the request whose call received it
+    std::deque<std::pair<uint64_t, Answer>> answers_;   // by request, in order
     Stall outOfStepBy_;               // the stall that put requests up to this one out of step
     uint64_t outOfStepThrough_ = 0;
     int64_t clockOffsetSeconds_ = 0;

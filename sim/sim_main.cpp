@@ -5,6 +5,7 @@
 #include "Simulator.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -52,10 +53,41 @@ constexpr const char* kHelp =
     "  get REG         print a register (register numbers as the station's)\n"
     "  set REG VALUE   set a register\n"
     "  log             print and clear the requests received\n"
+    "  answers         print when the answers since the last report went out,\n"
+    "                  one line each ('answer N station S function F register R\n"
+    "                  count|value V first T last T', T in nanoseconds of\n"
+    "                  CLOCK_MONOTONIC, just before the first and the last\n"
+    "                  character went out), then 'requests N', the number of\n"
+    "                  requests received; SIGUSR1 does the same, for when\n"
+    "                  standard input is closed\n"
     "  quit            stop (so do SIGINT and SIGTERM)\n";
 
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t answersRequested = 0;
 void OnSignal(int) { stopRequested = 1; }
+void OnAnswersSignal(int) { answersRequested = 1; }
+
+// The answers since the last report (reported: the latest request it
+// covered). A master tells an answer that came too late for it from a
+// fault of its own by these times and its own clock, which started when it
+// sent the request.
+void PrintAnswers(const zc4160sim::Simulator& sim, uint64_t& reported)
+{
+    const uint64_t taken = sim.requestsTaken();
+    sim.waitForHandled(taken, std::chrono::seconds(1));   // an answer under way goes out
+    auto nanoseconds = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    };
+    for (uint64_t n = reported + 1; n <= taken; ++n)
+        if (const auto a = sim.answerTo(n))
+            std::cout << "answer " << n << " station " << int(a->request.station) << " function "
+                      << int(a->request.function) << " register " << a->request.reg()
+                      << (a->request.function == 6 ? " value " : " count ")
+                      << a->request.countOrValue << " first " << nanoseconds(a->first) << " last "
+                      << nanoseconds(a->last) << "\n";
+    std::cout << "requests " << taken << std::endl;
+    reported = taken;
+}
 
 bool ParseInt(const char* text, int lo, int hi, int& out)
 {
@@ -68,7 +100,7 @@ bool ParseInt(const char* text, int lo, int hi, int& out)
 }
 
 // Handles one command line; false when the simulator should stop.
-bool Command(zc4160sim::Simulator& sim, const std::string& line)
+bool Command(zc4160sim::Simulator& sim, const std::string& line, uint64_t& answersReported)
 {
     std::istringstream in(line);
     std::string word, arg, arg2;
@@ -110,6 +142,8 @@ bool Command(zc4160sim::Simulator& sim, const std::string& line)
                       << r.countOrValue << "\n";
         sim.clearRequests();
         std::cout << std::flush;
+    } else if (word == "answers") {
+        PrintAnswers(sim, answersReported);
     } else {
         std::cout << "unknown command; --help lists them" << std::endl;
     }
@@ -159,6 +193,7 @@ int main(int argc, char** argv)
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    std::signal(SIGUSR1, OnAnswersSignal);
     std::signal(SIGPIPE, SIG_IGN);
     // Started in the background of a terminal, a read of standard input
     // would stop the process; ignored, the read fails and input is left.
@@ -170,7 +205,12 @@ int main(int argc, char** argv)
     // simulator serves on until a signal stops it.
     bool readInput = true;
     std::string pending;
+    uint64_t answersReported = 0;
     while (!stopRequested) {
+        if (answersRequested) {
+            answersRequested = 0;
+            PrintAnswers(sim, answersReported);
+        }
         pollfd fd{STDIN_FILENO, POLLIN, 0};
         const int ready = ::poll(&fd, readInput ? 1 : 0, 200);
         if (ready <= 0 || !readInput)
@@ -191,7 +231,7 @@ int main(int argc, char** argv)
         while ((eol = pending.find('\n')) != std::string::npos) {
             const std::string line = pending.substr(0, eol);
             pending.erase(0, eol + 1);
-            if (!Command(sim, line)) {
+            if (!Command(sim, line, answersReported)) {
                 quit = true;
                 break;
             }

@@ -221,3 +221,49 @@ TEST(SimFrames, PacedAnswersArriveACharacterAtATimeAndGarbageKeepsTheirLength)
     EXPECT_EQ(master.receive(2000, 500).bytes.size(), 133u);
     EXPECT_EQ(line->rushedRequests(), 1u);
 }
+
+// Every answer's times are kept by its request, as the clock read just before
+// its first and its last character went out: a master holds them against
+// its own clock, started when it sent the request. Nothing is kept of a
+// request left unanswered, nor of an answer the Late fault holds back.
+TEST(SimFrames, TheTimesOfEveryAnswerAreKeptByItsRequest)
+{
+    testsupport::SimLine line{11};
+    ASSERT_TRUE(line.started());
+    RawMaster master(line->linkPath());
+    ASSERT_TRUE(master.open());
+    using zc4160sim::Fault;
+    const struct { const char* what; Fault fault; bool silenced; int pacing; bool kept; } cases[] = {
+        {"at once", Fault::None, false, 0, true},
+        {"paced", Fault::None, false, 9600, true},
+        {"garbage", Fault::Garbage, false, 0, true},
+        {"silenced once", Fault::None, true, 0, false},
+        {"silent", Fault::NoAnswer, false, 0, false},
+        {"late by design", Fault::Late, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        line->setFault(c.fault);
+        line->setPacing(c.pacing);
+        if (c.silenced)
+            line->silenceNext();
+        const uint64_t request = line->requestsTaken() + 1;
+        const auto before = steady_clock::now();
+        master.send(WithCrc({1, 3, 0, 4, 0, 2}));
+        ASSERT_TRUE(line->waitForHandled(request, seconds(10)));
+        const auto after = steady_clock::now();
+        master.receive(c.kept ? 2000 : 0);
+        const auto answer = line->answerTo(request);
+        ASSERT_EQ(answer.has_value(), c.kept);
+        if (!answer)
+            continue;
+        EXPECT_EQ(answer->request, (zc4160sim::Request{1, 3, 4, 2}));
+        EXPECT_GE(answer->first, before);
+        EXPECT_LE(answer->first, answer->last);
+        EXPECT_LE(answer->last, after);
+        if (c.pacing == 0) {
+            EXPECT_EQ(answer->first, answer->last);   // handed over whole
+        }
+    }
+    EXPECT_FALSE(line->answerTo(line->requestsTaken() + 1));
+}
