@@ -4,6 +4,7 @@
 // end, and a hook that sees every call, for tests that must count calls
 // which never reach the line (a closed port).
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -47,6 +48,13 @@ struct CallRecord {
     int32_t reg;            // first register of a read, the register of a write
     int32_t countOrValue;   // count of a read, value of a write
     int32_t result;
+    // A read or write that put its request on the line: the clock just
+    // before the request went out, from when on whatever comes in is taken
+    // for its answer, and how long it waited for an answer's first
+    // character. Whether an answer came too late for the call is told by
+    // these and the time the answer went out. Default for the other calls.
+    std::chrono::steady_clock::time_point sent{};
+    int32_t responseTimeoutMs = 0;
 };
 
 // Called after every one of the four calls returns, on the caller's thread.

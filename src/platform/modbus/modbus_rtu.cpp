@@ -62,6 +62,7 @@ struct Connection {
     bool lineLost = false;   // an I/O error: reopen the device before the next call
     std::chrono::microseconds quiet{};     // the silence that ends a frame at this rate
     std::chrono::milliseconds drainLimit{};   // the longest a wait for quiet may take
+    int32_t responseTimeoutMs = 0;
 };
 
 // Index 0 stands for port 0, which never opens.
@@ -407,6 +408,7 @@ int32_t DoOpen(int32_t port, int32_t baudIndex, int32_t parityIndex)
     modbus_flush(ctx);
     c.quiet = std::chrono::microseconds(QuietUs(baud));
     c.drainLimit = std::chrono::milliseconds(timeoutMs);
+    c.responseTimeoutMs = timeoutMs;
     qCInfo(lcModbus, "port %d open on %s at %d baud, %s, response timeout %d ms", port,
            DeviceText(device).constData(), baud, kParityNames[parityIndex], timeoutMs);
     return kOk;
@@ -427,7 +429,15 @@ bool SafeRequest(int32_t station, int32_t first, int32_t count)
            && first <= 65536 - count + 1;
 }
 
-int32_t DoRead(int32_t port, int32_t station, int32_t first, int32_t count, int32_t* buffer)
+// The request of this call goes out now.
+void Sending(const Connection& c, CallRecord& record)
+{
+    record.sent = std::chrono::steady_clock::now();
+    record.responseTimeoutMs = c.responseTimeoutMs;
+}
+
+int32_t DoRead(int32_t port, int32_t station, int32_t first, int32_t count, int32_t* buffer,
+               CallRecord& record)
 {
     Connection* c = OpenConnection(port);
     if (!c)
@@ -439,6 +449,7 @@ int32_t DoRead(int32_t port, int32_t station, int32_t first, int32_t count, int3
     DiscardStaleInput(*c);
     modbus_set_slave(c->ctx, station);
     uint16_t values[kMaxCount];
+    Sending(*c, record);
     if (modbus_read_registers(c->ctx, first - 1, count, values) != count)
         return Failed(*c, errno);
     for (int32_t k = 0; k < count; ++k)
@@ -446,7 +457,7 @@ int32_t DoRead(int32_t port, int32_t station, int32_t first, int32_t count, int3
     return kOk;
 }
 
-int32_t DoWrite(int32_t port, int32_t station, int32_t reg, int32_t value)
+int32_t DoWrite(int32_t port, int32_t station, int32_t reg, int32_t value, CallRecord& record)
 {
     Connection* c = OpenConnection(port);
     if (!c)
@@ -460,6 +471,7 @@ int32_t DoWrite(int32_t port, int32_t station, int32_t reg, int32_t value)
         return kPortNotOpen;
     DiscardStaleInput(*c);
     modbus_set_slave(c->ctx, station);
+    Sending(*c, record);
     if (modbus_write_register(c->ctx, reg - 1, uint16_t(value & 0xFFFF)) != 1)
         return Failed(*c, errno);
     return kOk;
@@ -526,15 +538,17 @@ int32_t ClosePort_Modbus(int32_t port)
 int32_t Get_4X_DX(int32_t port, int32_t station, int32_t first, int32_t count, int32_t* buffer)
 {
     std::lock_guard lock(callMutex);
-    const int32_t result = DoRead(port, station, first, count, buffer);
-    Report({Call::Read, port, station, first, count, result});
-    return result;
+    CallRecord record{Call::Read, port, station, first, count, kOk};
+    record.result = DoRead(port, station, first, count, buffer, record);
+    Report(record);
+    return record.result;
 }
 
 int32_t Set_4X_D1(int32_t port, int32_t station, int32_t reg, int32_t value)
 {
     std::lock_guard lock(callMutex);
-    const int32_t result = DoWrite(port, station, reg, value);
-    Report({Call::Write, port, station, reg, value, result});
-    return result;
+    CallRecord record{Call::Write, port, station, reg, value, kOk};
+    record.result = DoWrite(port, station, reg, value, record);
+    Report(record);
+    return record.result;
 }
