@@ -1,3 +1,5 @@
+#include "RunAgain.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -5,7 +7,8 @@
 // application object, but nothing here opens a window.
 int main(int argc, char** argv)
 {
+    testsupport::RunAgain again(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return again.exitCode(RUN_ALL_TESTS());
 }

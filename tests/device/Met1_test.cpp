@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <iostream>
 #include <set>
 #include <string>
 
@@ -160,95 +159,60 @@ TEST_F(LivePoll, AFailedReadPublishesWhatTheBufferHeld)
 // coming, and must not be taken for the answer to the next read.
 TEST_F(LivePoll, AfterAGarbageBurstEveryTickReadsAllThreeBlocks)
 {
-    const struct { const char* baudText; int baudIndex, baud; int16_t pv; } rates[] = {
-        {"3: 38400 BPS", 3, 38400, 384}, {"1: 9600 BPS", 1, 9600, 96},
+    const struct { const char* baudText; int baud; int16_t pv; } rates[] = {
+        {"3: 38400 BPS", 38400, 384}, {"1: 9600 BPS", 9600, 96},
     };
     for (const auto& r : rates) {
         SCOPED_TRACE(r.baud);
-        // A machine can wake even the simulator's real-time thread tens of
-        // milliseconds late inside an answer, a pause the link rightly takes
-        // for its end, and a thread at ordinary priority beside busy
-        // processes can begin an answer after the link stopped waiting for
-        // it; a run in which a read after the burst failed on such a stall in
-        // what came in as its answer proves nothing either way, and is run
-        // again.
-        for (int attempt = 1;; ++attempt) {
-            ASSERT_EQ(OpenLink({"1 ", r.baudText, {false, false, true}, "1 "}), 0);
-            line->setPacing(r.baud);
-            testsupport::CallLog log;
-            LogCapture faults("zc4160.modbus");
-            auto ticksBegun = [&] {
-                return std::count_if(log.calls.begin(), log.calls.end(), [](const auto& c) {
-                    return c.call == modbus::Call::Read && c.reg == 1;
-                });
-            };
+        // A read after the burst that failed because the simulator's thread
+        // was late to answer it, on a loaded machine, proves nothing either
+        // way: the line tells it, and the test runs again (RunAgain.h).
+        ASSERT_EQ(OpenLink({"1 ", r.baudText, {false, false, true}, "1 "}), 0);
+        line->setPacing(r.baud);
+        testsupport::CallLog log;
+        LogCapture faults("zc4160.modbus");
+        auto ticksBegun = [&] {
+            return std::count_if(log.calls.begin(), log.calls.end(), [](const auto& c) {
+                return c.call == modbus::Call::Read && c.reg == 1;
+            });
+        };
 
-            // The poll on its own timer, as the station runs it; the checks run
-            // between two ticks.
-            line->setFault(Fault::Garbage);
-            SwitchLivePoll(true);
-            ASSERT_TRUE(testsupport::RunEventsUntil([&] { return ticksBegun() >= 3; }, 20000));
-            line->setReg(1, r.pv);
-            line->setReg(301, r.pv);
-            line->setFault(Fault::None);
-            // Each of the poll's reads puts one request on the line: the call
-            // logged at i after the burst sent request(i) below.
-            const uint64_t requestsBefore = line->requestsTaken();
-            const size_t burstEnd = log.calls.size();
-            ASSERT_TRUE(testsupport::RunEventsUntil(
-                [&] { return log.calls.size() >= burstEnd + 12; }, 20000));
-            SwitchLivePoll(false);
-            auto request = [&](size_t i) { return requestsBefore + 1 + (i - burstEnd); };
-            ASSERT_TRUE(
-                line->waitForHandled(request(log.calls.size() - 1), std::chrono::seconds(10)));
-            // Whole ticks, the three blocks in turn, whatever their answers: a
-            // tick that skipped a block or read another puts the calls after
-            // it out of place, and no stall of the simulator excuses that.
-            std::string outOfPlace;
-            for (size_t i = burstEnd; i < burstEnd + 12; ++i) {
-                const auto& call = log.calls[i];
-                const Request& due = kOneTick[(i - burstEnd) % 3];
-                if (call.call != modbus::Call::Read || call.station != due.station
-                    || call.reg != due.reg() || call.countOrValue != due.countOrValue)
-                    outOfPlace += "\n  call " + std::to_string(i - burstEnd) + ": register "
-                                  + std::to_string(call.reg) + ", count "
-                                  + std::to_string(call.countOrValue) + " where register "
-                                  + std::to_string(due.reg()) + ", count "
-                                  + std::to_string(due.countOrValue) + " was due";
-            }
-            EXPECT_TRUE(outOfPlace.empty())
-                << "Calls after the burst that are not the three blocks in turn:" << outOfPlace;
-            std::string failed;
-            bool allOnAStall = true;
-            for (size_t i = burstEnd; i < burstEnd + 12; ++i) {
-                if (log.calls[i].result == modbus::kOk)
-                    continue;
-                const auto stall = line->stallInAnswerTo(request(i));
-                allOnAStall = allOnAStall
-                              && testsupport::ExcusesAFailure(
-                                  stall, modbus::ResponseTimeoutMs(r.baudIndex));
-                failed += "\n  tick " + std::to_string((i - burstEnd) / 3) + ", register "
-                          + std::to_string(log.calls[i].reg) + " (request "
-                          + std::to_string(request(i)) + "): " + std::to_string(log.calls[i].result)
-                          + ", "
-                          + (stall ? "the answer to request " + std::to_string(stall->answer)
-                                         + " " + testsupport::StallText(*stall)
-                                   : std::string("no stall in its answer"));
-            }
-            if (outOfPlace.empty() && !failed.empty() && allOnAStall && attempt < 3) {
-                std::cout << "Reads after the burst at " << r.baud
-                          << " baud failed on a stall of the simulator; run again:" << failed
-                          << "\n";
-                continue;
-            }
-
-            EXPECT_TRUE(failed.empty()) << "Reads after the burst that failed:" << failed;
-            EXPECT_EQ(StatusValues[0], float(r.pv));
-            EXPECT_EQ(CommandValues[0], float(r.pv) / 10);
-            EXPECT_EQ(line->rushedRequests(), 0u);
-            // Damaged answers and timeouts by turns are one fault per block.
-            EXPECT_EQ(faults.warnings().size(), 3) << faults.warnings().join("\n").toStdString();
-            break;
+        // The poll on its own timer, as the station runs it; the checks run
+        // between two ticks.
+        line->setFault(Fault::Garbage);
+        SwitchLivePoll(true);
+        ASSERT_TRUE(testsupport::RunEventsUntil([&] { return ticksBegun() >= 3; }, 20000));
+        line->setReg(1, r.pv);
+        line->setReg(301, r.pv);
+        line->setFault(Fault::None);
+        const size_t burstEnd = log.calls.size();
+        ASSERT_TRUE(testsupport::RunEventsUntil(
+            [&] { return log.calls.size() >= burstEnd + 12; }, 20000));
+        SwitchLivePoll(false);
+        // Whole ticks, the three blocks in turn, whatever their answers: a
+        // tick that skipped a block or read another puts the calls after it
+        // out of place.
+        std::string outOfPlace, failed;
+        for (size_t i = burstEnd; i < burstEnd + 12; ++i) {
+            const auto& call = log.calls[i];
+            const Request& due = kOneTick[(i - burstEnd) % 3];
+            const std::string where = "\n  tick " + std::to_string((i - burstEnd) / 3)
+                                      + ", register " + std::to_string(call.reg) + ", count "
+                                      + std::to_string(call.countOrValue);
+            if (call.call != modbus::Call::Read || call.station != due.station
+                || call.reg != due.reg() || call.countOrValue != due.countOrValue)
+                outOfPlace += where + " where register " + std::to_string(due.reg())
+                              + ", count " + std::to_string(due.countOrValue) + " was due";
+            if (call.result != modbus::kOk)
+                failed += where + ": " + std::to_string(call.result);
         }
+        EXPECT_TRUE(outOfPlace.empty())
+            << "Calls after the burst that are not the three blocks in turn:" << outOfPlace;
+        EXPECT_TRUE(failed.empty()) << "Reads after the burst that failed:" << failed;
+        EXPECT_EQ(StatusValues[0], float(r.pv));
+        EXPECT_EQ(CommandValues[0], float(r.pv) / 10);
+        EXPECT_EQ(line->rushedRequests(), 0u);
+        // Damaged answers and timeouts by turns are one fault per block.
+        EXPECT_EQ(faults.warnings().size(), 3) << faults.warnings().join("\n").toStdString();
     }
 }

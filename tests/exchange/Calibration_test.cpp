@@ -115,15 +115,16 @@ TEST_F(CalibrationTest, ImportWritesTheFortyTwoRegistersWithTheButtonOff)
     line->clearRequests();
     std::vector<QString> percents;
     bool offThroughout = true;
-    modbus::SetCallObserver([&](const modbus::CallRecord& c) {
-        if (c.call != modbus::Call::Write)
-            return;
-        percents.push_back(w.Label5->text());
-        offThroughout = offThroughout && !w.Command1->isEnabled() && !w.Command2->isEnabled()
-                        && !w.Command8->isEnabled() && !Met1::instance().Timer1.isActive();
-    });
-    w.Command1->click();
-    modbus::SetCallObserver({});
+    {
+        testsupport::CallWatch watch([&](const modbus::CallRecord& c) {
+            if (c.call != modbus::Call::Write)
+                return;
+            percents.push_back(w.Label5->text());
+            offThroughout = offThroughout && !w.Command1->isEnabled() && !w.Command2->isEnabled()
+                            && !w.Command8->isEnabled() && !Met1::instance().Timer1.isActive();
+        });
+        w.Command1->click();
+    }
 
     const auto requests = line->requests();
     ASSERT_EQ(requests.size(), 42u);

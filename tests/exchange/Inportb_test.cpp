@@ -56,7 +56,7 @@ TEST_F(InportbTest, ExportedRecordGoesBackIntoTheRegistersItCameFrom)
     std::vector<QString> percents;
     bool buttonsOffThroughout = true, pollOffThroughout = true;
     {
-        modbus::SetCallObserver([&](const modbus::CallRecord& c) {
+        testsupport::CallWatch watch([&](const modbus::CallRecord& c) {
             if (c.call != modbus::Call::Write)
                 return;
             percents.push_back(w.Label5->text());
@@ -67,7 +67,6 @@ TEST_F(InportbTest, ExportedRecordGoesBackIntoTheRegistersItCameFrom)
         // A press of "导入" during the run starts nothing.
         QTimer::singleShot(0, &w, [&] { w.Command1_Click(); });
         w.Command1->click();
-        modbus::SetCallObserver({});
     }
     ExpectProgressBehind(percents, 161);
     EXPECT_TRUE(buttonsOffThroughout);

@@ -1,7 +1,13 @@
 #pragma once
 // A simulated controller on a fresh pseudo-terminal, with port N of the
 // Modbus layer pointed at it. Used by the Modbus and device tests.
+//
+// It watches the reads and writes on its port while it lives, and at its
+// end tells those that failed to the running test, each with whether the
+// simulator's lateness excuses it (LateAnswers.h): a test that failed where
+// the simulator was late runs again (RunAgain.h).
 
+#include "LateAnswers.h"
 #include "Simulator.h"
 #include "platform/modbus/modbus_link.h"
 #include "platform/modbus/modbus_rtu.h"
@@ -33,10 +39,17 @@ public:
         started_ = sim_->start(&error);
         EXPECT_TRUE(started_) << error;
         setenv(("ZC4160_PORT" + std::to_string(port)).c_str(), sim_->linkPath().c_str(), 1);
+        calls_.emplace(port, sim_->requestsTaken() + 1);
     }
     ~SimLine()
     {
         ClosePort_Modbus(port_);
+        if (calls_->anyFailed()) {
+            // Answers still under way go out before the records are read.
+            sim_->waitForHandled(sim_->requestsTaken(), std::chrono::seconds(5));
+            calls_->tellFailures(BookOf(*sim_));
+        }
+        calls_.reset();
         sim_.reset();
         std::filesystem::remove_all(dir_);
     }
@@ -44,19 +57,25 @@ public:
     zc4160sim::Simulator* operator->() { return sim_.get(); }
     int port() const { return port_; }
     bool started() const { return started_; }
+    // Whether the simulator's lateness excuses a failure of the call that
+    // put request n on the line, once its answer has gone out
+    // (waitForHandled); nothing where no call of this line's put it there.
+    std::optional<LateAnswers::Verdict> lateness(uint64_t request) const
+    {
+        return calls_->judgeRequest(request, BookOf(*sim_));
+    }
 
 private:
     int port_;
     std::string dir_;
     std::unique_ptr<zc4160sim::Simulator> sim_;
     bool started_ = false;
+    std::optional<LateAnswers> calls_;
 };
 
 // Records the Modbus layer's calls while it lives.
 class CallLog {
 public:
-    CallLog() { modbus::SetCallObserver([this](const modbus::CallRecord& r) { calls.push_back(r); }); }
-    ~CallLog() { modbus::SetCallObserver({}); }
     size_t count(modbus::Call kind) const
     {
         size_t n = 0;
@@ -65,31 +84,10 @@ public:
         return n;
     }
     std::vector<modbus::CallRecord> calls;
+
+private:
+    CallWatch watch_{[this](const modbus::CallRecord& r) { calls.push_back(r); }};
 };
-
-// Whether a call may have failed on the simulator rather than the link: a
-// stall in what came in as its answer as long as the byte timeout, which
-// the link rightly takes for the end of an answer, or an answer this
-// simulator began later than the link's response timeout (the link's wait
-// began no later than the simulator saw the request), for which the link
-// rightly stopped waiting.
-inline bool ExcusesAFailure(const std::optional<zc4160sim::Stall>& stall, int32_t responseTimeoutMs)
-{
-    return stall
-           && (stall->pause >= std::chrono::milliseconds(modbus::kByteTimeoutMs)
-               || stall->begun >= std::chrono::milliseconds(responseTimeoutMs));
-}
-
-// "begun 152.3 ms after its request, a pause of 72.4 ms inside"
-inline std::string StallText(const zc4160sim::Stall& stall)
-{
-    auto ms = [](std::chrono::microseconds us) {
-        return std::to_string(us.count() / 1000) + "." + std::to_string(us.count() % 1000 / 100)
-               + " ms";
-    };
-    return "begun " + ms(stall.begun) + " after its request, a pause of " + ms(stall.pause)
-           + " inside";
-}
 
 // Frames reach the simulator at once over a pseudo-terminal; a short wait
 // lets a frame that should not have been sent show up if it was.

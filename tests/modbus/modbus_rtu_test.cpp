@@ -214,14 +214,13 @@ TEST_P(ModbusPacedLine, AfterEveryKindOfBadAnswerTheNextCallsAreAnsweredInStep)
 
         // Then the poll's calls and a command's write, until two rounds in a
         // row are answered. An answer meant for another request must never
-        // be taken. A call may fail only on a pause as long as the link's
-        // byte timeout in what came in as its answer, which the link rightly
-        // takes for the end of an answer, or on an answer begun after the
-        // link's response timeout: the simulator stalled there (a machine
-        // can wake even its real-time thread that late), inside or before
-        // the call's own answer or, where the call's request went out before
-        // the answers owed after such a stall had come in, in the answer that
-        // stalled. It must then be back in step by the next round.
+        // be taken. A call may fail only where the simulator was late (a
+        // machine can wake even its real-time thread tens of milliseconds
+        // late): a pause as long as the link's byte timeout in what came in
+        // as its answer, which the link rightly takes for the end of an
+        // answer, an answer begun after the link's response timeout, or an
+        // answer owed after such a stall that reached it out of step
+        // (LateAnswers.h). It must then be back in step by the next round.
         struct Failure {
             uint64_t request;
             std::string where;
@@ -252,39 +251,28 @@ TEST_P(ModbusPacedLine, AfterEveryKindOfBadAnswerTheNextCallsAreAnsweredInStep)
         ASSERT_TRUE(line->waitForHandled(sent, seconds(10))) << fault;
         std::string failed, excused, unexcused;
         for (const Failure& f : failures) {
-            const auto stall = line->stallInAnswerTo(f.request);
-            std::string what = "\n  " + f.where + " (request " + std::to_string(f.request)
-                               + "): " + std::to_string(f.result) + ", ";
-            if (!stall)
-                what += "its answer did not stall";
-            else
-                what += (stall->answer == f.request
-                             ? std::string("its answer stalled")
-                             : "out of step since the answer to request "
-                                   + std::to_string(stall->answer) + " stalled")
-                        + ", " + testsupport::StallText(*stall);
+            const auto lateness = line.lateness(f.request);
+            const std::string what = "\n  " + f.where + " (request " + std::to_string(f.request)
+                                     + "): " + std::to_string(f.result) + ", "
+                                     + (lateness ? lateness->why : "no call put it on the line");
             failed += what;
-            (testsupport::ExcusesAFailure(stall, modbus::ResponseTimeoutMs(GetParam().baudIndex))
-                 ? excused
-                 : unexcused) += what;
+            (lateness && lateness->excused ? excused : unexcused) += what;
         }
         if (cleanRounds < 2) {
             neverInStep += "\n  " + fault + failed;
         } else {
             failedOnTime += unexcused;
             if (!excused.empty())
-                std::cout << "Calls that failed on a pause as long as the byte timeout, or "
-                             "a start after the response timeout, in what came in as their "
-                             "answer:"
-                          << excused << "\n";
+                std::cout << "Calls that failed where the simulator was late:" << excused
+                          << "\n";
         }
     }
     EXPECT_TRUE(wrongAnswers.empty()) << "Answers taken for the wrong request:" << wrongAnswers;
     EXPECT_TRUE(failedOnTime.empty())
-        << "Calls that failed with no pause as long as the byte timeout ("
-        << modbus::kByteTimeoutMs << " ms), nor a start after the response timeout ("
-        << modbus::ResponseTimeoutMs(GetParam().baudIndex)
-        << " ms), in what came in as their answer:" << failedOnTime;
+        << "Calls that failed where the simulator was not late (a pause of the byte timeout, "
+        << modbus::kByteTimeoutMs << " ms, inside an answer, or an answer begun after the "
+        << "response timeout, " << modbus::ResponseTimeoutMs(GetParam().baudIndex)
+        << " ms):" << failedOnTime;
     EXPECT_TRUE(neverInStep.empty()) << "No two rounds in a row answered after:" << neverInStep;
     EXPECT_EQ(line->rushedRequests(), 0u);
 }

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,10 +20,15 @@ using namespace std::chrono;
 namespace {
 
 // zc4160-sim as a child process with its standard input and output on pipes.
+// Given a port, it watches the reads and writes there, and at its end tells
+// those that failed to the running test, with whether the program's answers
+// came too late for them (LateAnswers.h).
 class SimProgram {
 public:
-    explicit SimProgram(std::vector<std::string> args)
+    explicit SimProgram(std::vector<std::string> args, int port = 0)
     {
+        if (port > 0)
+            calls_.emplace(port, 1);
         const char* exe = std::getenv("ZC4160_SIM");
         if (!exe)
             return;
@@ -48,6 +54,16 @@ public:
     ~SimProgram()
     {
         if (pid_ > 0) {
+            if (calls_ && calls_->anyFailed()) {
+                const auto& answers = this->answers();
+                calls_->tellFailures({[&](uint64_t n) -> std::optional<zc4160sim::Answer> {
+                                          const auto at = answers.find(n);
+                                          if (at == answers.end())
+                                              return std::nullopt;
+                                          return at->second;
+                                      },
+                                      [](uint64_t) { return std::nullopt; }});
+            }
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
@@ -123,6 +139,28 @@ public:
         }
         return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
     }
+    // What the program reported of its answers, asked once more by the
+    // signal it takes with its input closed too.
+    const std::map<uint64_t, zc4160sim::Answer>& answers()
+    {
+        kill(pid_, SIGUSR1);
+        for (std::string line; !(line = readLine()).empty() && line.rfind("requests ", 0) != 0;) {
+            // answer N station S function F register R count|value V first T last T
+            std::istringstream in(line);
+            std::string word;
+            uint64_t n = 0;
+            int station = 0, function = 0, reg = 0, value = 0;
+            int64_t first = 0, last = 0;
+            in >> word >> n >> word >> station >> word >> function >> word >> reg >> word >> value
+                >> word >> first >> word >> last;
+            if (!in || line.rfind("answer ", 0) != 0)
+                continue;   // the rest of an earlier reply
+            answers_[n] = {{uint8_t(station), uint8_t(function), uint16_t(reg - 1), uint16_t(value)},
+                           steady_clock::time_point(nanoseconds(first)),
+                           steady_clock::time_point(nanoseconds(last))};
+        }
+        return answers_;
+    }
     int waitExit()
     {
         int status = 0;
@@ -136,6 +174,8 @@ private:
     int stdin_ = -1;
     int stdout_ = -1;
     std::string buffer_;
+    std::optional<testsupport::LateAnswers> calls_;
+    std::map<uint64_t, zc4160sim::Answer> answers_;
 };
 
 } // namespace
@@ -145,14 +185,16 @@ TEST(SimProgram, ServesOnItsLinkAndTakesFaultCommandsOnStandardInput)
     char pattern[] = "/tmp/zc4160-test.XXXXXX";
     const std::string dir = mkdtemp(pattern);
     const std::string link = dir + "/line";
-    SimProgram sim({"--link", link, "--station", "5", "--no-process"});
+    SimProgram sim({"--link", link, "--station", "5", "--no-process"}, 9);
     ASSERT_TRUE(sim.running()) << "ZC4160_SIM names the simulator";
     EXPECT_NE(sim.readLine().find(link), std::string::npos);   // says where its line is
     setenv("ZC4160_PORT9", link.c_str(), 1);
     ASSERT_EQ(OpenPort_Modbus(9, 3, 2), 0);
 
     int32_t v = 0;
+    const auto beforeFirst = steady_clock::now();
     EXPECT_EQ(Get_4X_DX(9, 5, 3201, 1, &v), 0);
+    const auto afterFirst = steady_clock::now();
     EXPECT_EQ(v, 192);
     sim.send("set 1 -40");
     EXPECT_EQ(sim.readLine(), "1 = -40");
@@ -181,6 +223,14 @@ TEST(SimProgram, ServesOnItsLinkAndTakesFaultCommandsOnStandardInput)
     sim.send("log");
     EXPECT_EQ(sim.readLine(), "station 5 function 3 register 3201 count 1");
 
+    // When its answers went out, on the clock every process shares: the
+    // first in the time of the call that got it.
+    const auto answers = sim.answers();
+    ASSERT_TRUE(answers.count(1));
+    EXPECT_EQ(answers.at(1).request, (zc4160sim::Request{5, 3, 3200, 1}));
+    EXPECT_GE(answers.at(1).first, beforeFirst);
+    EXPECT_LE(answers.at(1).last, afterFirst);
+
     // With its input closed it serves on until a signal stops it, waiting
     // rather than spinning on the closed input.
     sim.closeInput();
@@ -201,7 +251,8 @@ TEST(SimProgram, HelpListsTheOptionsAndCommands)
     const std::string help = sim.readAll();
     for (const char* part : {"--link PATH", "--station", "--baud", "fault none|silent|crc",
                              "garbage", "late",
-                             "silence N", "function 3", "exception 1", "quit"})
+                             "silence N", "answers", "SIGUSR1", "function 3", "exception 1",
+                             "quit"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
     EXPECT_EQ(sim.waitExit(), 0);
 }

@@ -114,13 +114,14 @@ protected:
     std::vector<qint64> ReadTimes(const QElapsedTimer& sinceOpen, size_t count, int timeoutMs)
     {
         std::vector<qint64> at;
-        modbus::SetCallObserver([&](const modbus::CallRecord& c) {
-            if (c.call == modbus::Call::Read)
-                at.push_back(sinceOpen.elapsed());
-        });
-        for (size_t n = 1; n <= count; ++n)
-            EXPECT_TRUE(RunEventsUntil([&] { return at.size() >= n; }, timeoutMs)) << n;
-        modbus::SetCallObserver({});
+        {
+            CallWatch watch([&](const modbus::CallRecord& c) {
+                if (c.call == modbus::Call::Read)
+                    at.push_back(sinceOpen.elapsed());
+            });
+            for (size_t n = 1; n <= count; ++n)
+                EXPECT_TRUE(RunEventsUntil([&] { return at.size() >= n; }, timeoutMs)) << n;
+        }
         at.resize(count, -1);
         return at;
     }
