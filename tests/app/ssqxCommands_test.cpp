@@ -35,9 +35,10 @@ protected:
         OverviewFixture::TearDown();
     }
     // The single-register writes that reached the controller, as
-    // (register, 16-bit value).
+    // (register, 16-bit value), once it has taken those due.
     std::vector<std::pair<int, uint16_t>> Writes()
     {
+        line->awaitRequestsDue();
         std::vector<std::pair<int, uint16_t>> writes;
         for (const zc4160sim::Request& r : (*line)->requests())
             if (r.function == 6 && r.station == 1)

@@ -761,6 +761,7 @@ TEST_F(ExchangeLinkTest, ExportFromASilentOrClosedLineRequestsNothing)
         line->setFault(fault);
         line->clearRequests();
         EXPECT_FALSE(RunExport(ConfigExport()));
+        line.awaitRequestsDue();
         EXPECT_EQ(line->requests().size(), 3u);   // every read is still sent
         EXPECT_FALSE(SaveConfFlag);
         EXPECT_EQ(SaveConfResult.outcome, SaveOutcome::None);

@@ -114,6 +114,7 @@ TEST_F(Inport1Test, ASilentControllerOrALostRowIsAFailure)
     line->setFault(zc4160sim::Fault::NoAnswer);
     line->clearRequests();
     Export(w, QStringLiteral("op1"));
+    line.awaitRequestsDue();
     EXPECT_EQ(line->requests().size(), 3u);
     EXPECT_FALSE(SaveConfFlag);
     EXPECT_EQ(w.LabelResult->text(), QStringLiteral("数据导出失败"));

@@ -138,6 +138,9 @@ public:
     }
 
     const std::vector<Call>& calls() const { return calls_; }
+    // The simulator's number for the latest request a watched call put on
+    // the line (one less than nextRequest before the first).
+    uint64_t lastRequest() const { return next_ - 1; }
     bool anyFailed() const
     {
         return std::any_of(calls_.begin(), calls_.end(),

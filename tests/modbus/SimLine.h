@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -40,9 +41,11 @@ public:
         EXPECT_TRUE(started_) << error;
         setenv(("ZC4160_PORT" + std::to_string(port)).c_str(), sim_->linkPath().c_str(), 1);
         calls_.emplace(port, sim_->requestsTaken() + 1);
+        Live().push_back(this);
     }
     ~SimLine()
     {
+        Live().erase(std::find(Live().begin(), Live().end(), this));
         ClosePort_Modbus(port_);
         if (calls_->anyFailed()) {
             // Answers still under way go out before the records are read.
@@ -63,6 +66,19 @@ public:
     std::optional<LateAnswers::Verdict> lateness(uint64_t request) const
     {
         return calls_->judgeRequest(request, BookOf(*sim_));
+    }
+    // Waits until the simulator has dealt with every request the link put
+    // on this line: a busy machine may hand one over, or wake the
+    // simulator's thread, long after the call that sent it gave up.
+    bool awaitRequestsDue(std::chrono::milliseconds limit = std::chrono::seconds(10)) const
+    {
+        return sim_->waitForHandled(calls_->lastRequest(), limit);
+    }
+    // The lines of the running test.
+    static std::vector<SimLine*>& Live()
+    {
+        static std::vector<SimLine*> lines;
+        return lines;
     }
 
 private:
@@ -89,8 +105,14 @@ private:
     CallWatch watch_{[this](const modbus::CallRecord& r) { calls.push_back(r); }};
 };
 
-// Frames reach the simulator at once over a pseudo-terminal; a short wait
-// lets a frame that should not have been sent show up if it was.
-inline void LetTheLineSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+// Waits until every simulator of the test has taken the requests due on its
+// line (SimLine::awaitRequestsDue), then a short while more, so that a
+// frame that should not have been sent shows up if it was.
+inline void LetTheLineSettle()
+{
+    for (const SimLine* line : SimLine::Live())
+        line->awaitRequestsDue();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
 
 } // namespace testsupport

@@ -35,18 +35,21 @@ protected:
     }
 
     // The single-register writes that reached the controller, as
-    // (register, 16-bit value).
+    // (register, 16-bit value), once it has taken those due.
     std::vector<std::pair<int, uint16_t>> Writes() const
     {
+        line->awaitRequestsDue();
         std::vector<std::pair<int, uint16_t>> writes;
         for (const zc4160sim::Request& r : (*line)->requests())
             if (r.function == 6)
                 writes.emplace_back(r.reg(), r.countOrValue);
         return writes;
     }
-    // The block reads that reached the controller, as (first register, count).
+    // The block reads that reached the controller, as (first register,
+    // count), once it has taken those due.
     std::vector<std::pair<int, int>> Reads() const
     {
+        line->awaitRequestsDue();
         std::vector<std::pair<int, int>> reads;
         for (const zc4160sim::Request& r : (*line)->requests())
             if (r.function == 3)

@@ -180,6 +180,7 @@ TEST_F(ProgramRead, AFailureAnywhereChangesNeitherArray)
         });
         EXPECT_LT(result, 0);
         EXPECT_EQ(progress, c.progress);
+        line.awaitRequestsDue();
         EXPECT_EQ(line->requests().size(), c.reads);
         EXPECT_EQ(values.BasicValues, before.BasicValues);
         EXPECT_EQ(values.SegmentValues, before.SegmentValues);
