@@ -12,7 +12,10 @@
 // - its answer began at or after the request went out plus the response
 //   timeout (the clock read before the answer's first character went out
 //   is no later than the character, and the link's wait began no earlier
-//   than the clock it read before sending), or
+//   than the clock it read before sending); or after the answer before it
+//   ended plus the timeout, where that one was still going out when the
+//   request went out: a request sent into a busy line waits for it by
+//   design, the link's fault or the earlier answer's lateness, or
 // - its paced answer paused inside for the byte timeout, or began after
 //   the response timeout as the simulator counts, or reached it out of step
 //   after such a stall (Simulator::stallInAnswerTo), or
@@ -159,11 +162,26 @@ public:
         if (answer && !Answers(answer->request, c.record))
             return {false, request + " is another call's"};
         const auto timeout = std::chrono::milliseconds(c.record.responseTimeoutMs);
-        std::string said = answer ? "its answer (" + request + ") began "
-                                        + MsText(answer->first - c.record.sent)
-                                        + " after the request went out"
-                                  : "no answer to " + request + " went out";
-        if (answer && answer->first - c.record.sent >= timeout)
+        // When the line was free for the answer: the request went out, or
+        // the answer before it ended, the later.
+        auto lineFree = c.record.sent;
+        for (size_t p = i; p-- > 0;) {
+            if (const auto before = calls_[p].request ? book.answer(calls_[p].request)
+                                                      : std::nullopt) {
+                lineFree = std::max(lineFree, before->last);
+                break;
+            }
+        }
+        std::string said = !answer ? "no answer to " + request + " went out"
+                           : lineFree == c.record.sent
+                               ? "its answer (" + request + ") began "
+                                     + MsText(answer->first - c.record.sent)
+                                     + " after the request went out"
+                               : "its answer (" + request + ") began "
+                                     + MsText(answer->first - lineFree)
+                                     + " after the answer before it, still going out when the "
+                                       "request went out, had ended";
+        if (answer && answer->first - lineFree >= timeout)
             return {true, said + ", past the response timeout of " + MsText(timeout)};
         if (const auto stall = book.stall(c.request);
             stall

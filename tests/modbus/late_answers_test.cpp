@@ -33,6 +33,8 @@ constexpr Out kLateDrained{150, -5};
 constexpr Out kLateUndrained{150, 20};
 // On time, but after the call had ended (a call that ended early).
 constexpr Out kBehindEarlyEnd{5, 20};
+// On time, and still going out well after the next call sent its request.
+constexpr Out kLongBehindEarlyEnd{5, 100};
 
 zc4160sim::Stall Paused(int pauseMs, int begunMs)
 {
@@ -46,6 +48,10 @@ const Case kCases[] = {
      {kNone, kNone, Out{139, 0}}, {}, false, true},
     {"its answer began just inside the response timeout",
      {kNone, kNone, Out{138, -1}}, {}, false, false},
+    {"its answer began after the timeout, behind one still going out when it was sent",
+     {kNone, kLongBehindEarlyEnd, Out{150, 0}}, {}, false, false},
+    {"its answer began after the timeout, behind a late one still going out",
+     {kLateUndrained, kBehindEarlyEnd, Out{150, 0}}, {}, false, true},
     {"no answer went out",
      {kNone, kNone, kNone}, {}, false, false},
     {"the late answer is another request's",
