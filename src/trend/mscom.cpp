@@ -277,7 +277,7 @@ void mscom::CannotStore()
     writes_ = Writes::No;
     reopen_ = true;
     lock_.Release();
-    ringLock_ = RingLock::Free;
+    ringLock_ = RingLock::Untried;
     takenOver_ = false;
 }
 

@@ -145,11 +145,12 @@ private:
     // The lock on the file that makes the rings this station's; it is taken
     // again on the file at the path whenever that is another file. Only a
     // connection that can write takes it, since a station that cannot write
-    // would keep the rings from one that can: such a station (Free) holds
-    // no lock and stores no ring row. Where the lock cannot be taken at all
+    // would keep the rings from one that can: such a station holds no lock
+    // (Untried, tried at once when a connection of its can write) and
+    // stores no ring row. Where the lock cannot be taken at all
     // (Unavailable) nothing is known about other stations, and the recorder
     // writes as if it held it.
-    enum class RingLock { Untried, Held, Refused, Free, Unavailable };
+    enum class RingLock { Untried, Held, Refused, Unavailable };
     RingLock ringLock_ = RingLock::Untried;
     // Whether the connection open now can write: asked of SQLite before
     // the lock is first taken on it (Unknown until then, and while another

@@ -324,14 +324,17 @@ TEST(DatabaseConnection, AnOpenWhoseNameSwitchDoesNotTakeIsTold)
     }
     ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(log.Warned(0, first));
-    EXPECT_TRUE(db::ReopenConnection(second).isOpen());
+    db::CloseConnection(second);
+    EXPECT_TRUE(db::OpenConnection(second).isOpen());
     EXPECT_EQ(log.warnings().size(), 1);
     {
         IgnoredNameSwitch ignored;
-        EXPECT_TRUE(db::ReopenConnection(first).isOpen());
+        db::CloseConnection(first);
+        EXPECT_TRUE(db::OpenConnection(first).isOpen());
     }
     EXPECT_EQ(log.warnings().size(), 2);
-    EXPECT_TRUE(db::ReopenConnection(first).isOpen());
+    db::CloseConnection(first);
+    EXPECT_TRUE(db::OpenConnection(first).isOpen());
     db::CloseConnection(first);
     db::CloseConnection(second);
 }
@@ -383,7 +386,8 @@ TEST(DatabaseConnection, CannotWriteTellsAReadOnlyConnectionFromPassingFaults)
     }
     {
         // A new connection writes, with the busy timeout asked for.
-        QSqlDatabase d = db::ReopenConnection(name, 50);
+        db::CloseConnection(name);
+        QSqlDatabase d = db::OpenConnection(name, 50);
         ASSERT_TRUE(d.isOpen());
         QSqlQuery q(d);
         EXPECT_TRUE(q.exec(QStringLiteral("update sl_void set ShortHead = 1")))

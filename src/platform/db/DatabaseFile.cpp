@@ -273,13 +273,6 @@ bool Open(QSqlDatabase& d, const QString& path, int busyTimeoutMs)
 
 } // namespace
 
-QSqlDatabase ReopenConnection(const QString& owner, int busyTimeoutMs)
-{
-    if (QSqlDatabase::contains(owner))
-        QSqlDatabase::database(owner, false).close();
-    return OpenConnection(owner, busyTimeoutMs);
-}
-
 namespace {
 
 // The native code is SQLite's extended result code; its low byte is the

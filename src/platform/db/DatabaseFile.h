@@ -54,11 +54,6 @@ inline constexpr int DefaultBusyTimeoutMs = 1000;
 QSqlDatabase OpenConnection(const QString& owner);
 QSqlDatabase OpenConnection(const QString& owner, int busyTimeoutMs);
 
-// Closes the owner's connection and opens it anew (as OpenConnection). SQLite
-// opens a file it cannot write read-only, and such a connection stays
-// read-only whatever happens to the file afterwards: only a new one writes.
-QSqlDatabase ReopenConnection(const QString& owner, int busyTimeoutMs = DefaultBusyTimeoutMs);
-
 // Whether a failed statement says that its connection cannot write at all
 // (SQLite's read-only errors: the file, its folder or its journal was not
 // writable when the connection met it), so that only a new connection may
