@@ -28,24 +28,26 @@ constexpr int kTickMs = 100;
 // What differs between the short and the long ring.
 struct mscom::Ring {
     const char* findSql;     // the row with a given id
-    const char* newestSql;   // the newest row by date and time
+    const char* newestSql;   // the newest row of the ring by date and time
     int headField;
 };
 
 const mscom::Ring mscom::kShortRing{
     "select * from  pv_data where w_id=?",
-    "select * from  pv_data order by w_date desc, w_time desc, w_id desc limit 1",
+    "select * from  pv_data where w_id between 1 and ? and typeof(w_date) in ('integer', 'real') "
+    "and typeof(w_time) in ('integer', 'real') order by w_date desc, w_time desc, w_id desc limit 1",
     db::heads::ShortHead};
 const mscom::Ring mscom::kLongRing{
     "select * from  Lpv_wdjl   Where lw_id = ?",
-    "select * from  Lpv_wdjl order by w_date desc, w_time desc, lw_id desc limit 1",
+    "select * from  Lpv_wdjl where lw_id between 1 and ? and typeof(w_date) in ('integer', 'real') "
+    "and typeof(w_time) in ('integer', 'real') order by w_date desc, w_time desc, lw_id desc limit 1",
     db::heads::LongHead};
 
 namespace {
 
 const char* const kHeadsSql = "select * from  sl_void";
 // Whether the connection can write: a read, then a write that changes no
-// row, in one transaction that is rolled back.
+// row (but takes the write lock), in one transaction that is rolled back.
 const char* const kProbeReadSql = "select count(*) from  sl_void";
 const char* const kProbeWriteSql = "update sl_void set rowid = rowid where 0";
 
@@ -236,7 +238,11 @@ void mscom::ProbeWrites()
     // read-only. It is begun from a read, so that a refusal of its own
     // comes at once, without the busy wait: SQLite refuses a write that
     // cannot be made before it asks for the write lock, so a busy answer
-    // there means that only another writer stands in the way.
+    // there means that only another writer stands in the way. A write that
+    // may be made takes SQLite's write lock, although it changes no row,
+    // and holds it until the rollback just after: for that instant another
+    // connection's write waits (within its busy timeout), as it would for
+    // any row this station stores.
     const QSqlDatabase d = QSqlDatabase::database(connection_, false);
     QSqlQuery begin(d), read(d), write(d);
     QSqlQuery* refused = nullptr;
@@ -409,9 +415,12 @@ std::optional<int32_t> mscom::NewestId(const Ring& ring)
     // Best guess: the row with the latest stamp. A clock that was set back
     // makes this pick a row older than the true head, so a few rows written
     // before the change may be overwritten early; it still keeps the ids
-    // inside the ring and the head naming a stored row.
+    // inside the ring and the head naming a stored row. Only rows the
+    // recorder could have written count: an id of the ring, and a date and
+    // a time that are numbers (SQLite orders a text or a blob above every
+    // number, so one such stamp would pass for the newest).
     int32_t id = 0;
-    if (!rs_.Open(QString::fromLatin1(ring.newestSql)))
+    if (!rs_.Open(QString::fromLatin1(ring.newestSql), {db::ring::MaxId}))
         return std::nullopt;
     if (!rs_.AtEnd())
         basic::AssignRounded(id, rs_.Field(db::ring::Id).toDouble());
@@ -421,68 +430,168 @@ std::optional<int32_t> mscom::NewestId(const Ring& ring)
     return id;
 }
 
+namespace {
+
+// Why a head cannot be used, as one ring's ("was ...") and as both rings'
+// ("were ...") line says it.
+struct HeadFault {
+    const char* one;
+    const char* both;
+};
+constexpr HeadFault kMissing{"missing", "missing"};
+constexpr HeadFault kEmpty{"empty", "empty"};
+constexpr HeadFault kNoNumber{"not a number", "not numbers"};
+constexpr HeadFault kOutside{"outside the ring 1..65500", "outside the ring 1..65500"};
+constexpr HeadFault kZeroOverRows{"0 while the ring has rows", "0 while the rings have rows"};
+
+} // namespace
+
+// A head as the file holds it: the id it names, or why it names none.
+struct mscom::HeadRead {
+    int32_t id = 0;
+    const HeadFault* fault = nullptr;   // none where id is the head
+    QString value;                      // what the file holds, where it tells
+};
+
+mscom::HeadRead mscom::ReadHead(const QVariant& v)
+{
+    if (v.isNull())
+        return {0, &kEmpty, {}};
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Double:
+        break;
+    case QMetaType::QByteArray: {
+        const qsizetype size = v.toByteArray().size();
+        return {0, &kNoNumber,
+                size == 1 ? QStringLiteral("a blob of 1 byte")
+                          : QStringLiteral("a blob of %1 bytes").arg(size)};
+    }
+    default:
+        return {0, &kNoNumber, QStringLiteral("the text %1").arg(basic::LogQuoted(v.toString()))};
+    }
+    static_assert(db::ring::MaxId == 65500, "the line names the ring");
+    int32_t id = 0;
+    const double d = v.toDouble();
+    if (!basic::AssignRounded(id, d) || id < 0 || id > db::ring::MaxId)
+        return {0, &kOutside, QString::number(d, 'g', 17)};
+    return {id, nullptr, {}};
+}
+
 void mscom::ReadHeads()
 {
     if (!rs_.Open(QString::fromLatin1(kHeadsSql)))
         return;   // the ids stay as they were in memory
     const bool haveRow = !rs_.AtEnd();
-    bool shortOk = false, longOk = false;
+    HeadRead read[2];
     if (haveRow) {
-        const QVariant s = rs_.Field(db::heads::ShortHead);
-        const QVariant l = rs_.Field(db::heads::LongHead);
-        int32_t v = 0;
-        if (!s.isNull() && basic::AssignRounded(v, s.toDouble()) && v >= 0) {
-            ShortRingId = v;
-            shortOk = true;
-        }
-        if (!l.isNull() && basic::AssignRounded(v, l.toDouble()) && v >= 0) {
-            LongRingId = v;
-            longOk = true;
-        }
+        read[0] = ReadHead(rs_.Field(db::heads::ShortHead));
+        read[1] = ReadHead(rs_.Field(db::heads::LongHead));
+    } else {
+        read[0].fault = read[1].fault = &kMissing;
     }
     rs_.Close();
-    if (shortOk && longOk) {
+
+    // A head of 0 names no row: it is a file's before its ring's first row,
+    // and counting on from it over a ring that has rows would overwrite the
+    // oldest of them, the charts' newest then out of their windows. So the
+    // ring is asked whether it has a row; none, and the head stands.
+    const Ring* rings[2] = {&kShortRing, &kLongRing};
+    std::optional<int32_t> newest[2];
+    for (int r = 0; r < 2; ++r) {
+        if (read[r].fault || read[r].id != 0)
+            continue;
+        newest[r] = NewestId(*rings[r]);
+        if (!newest[r])
+            return;   // tried again next tick; the ids stay as they were
+        if (*newest[r] != 0)
+            read[r].fault = &kZeroOverRows;
+    }
+    const bool bad[2] = {read[0].fault != nullptr, read[1].fault != nullptr};
+    if (!bad[0])
+        ShortRingId = read[0].id;
+    if (!bad[1])
+        LongRingId = read[1].id;
+    if (!bad[0] && !bad[1]) {
         headsKnown_ = true;
         headFault_.active = false;
         return;
     }
 
-    // No row, or a head that is empty or negative: counting on from it would
-    // write ids outside the ring, or overwrite the ring from id 1 while no
-    // head is stored. While the recorder runs it holds the true head of each
-    // ring in memory and keeps it: the newest stamp may belong to a row
-    // written before the clock was set back, and going back to it would
-    // overwrite every row written since. Only at the start of a file, with
-    // no id of its own yet, does it take the newest row of each such ring.
-    // Either way the ids are stored as the heads, so the file names them
-    // again.
+    // No row, or a head that is empty, no number or outside the ring:
+    // counting on from it would write ids outside the ring, or overwrite the
+    // ring from id 1 while no head is stored. While the recorder runs it
+    // holds the true head of each ring in memory and keeps it: the newest
+    // stamp may belong to a row written before the clock was set back, and
+    // going back to it would overwrite every row written since. Only at the
+    // start of a file, with no id of its own yet, does it take the newest
+    // row of each such ring. Either way the ids are stored as the heads, so
+    // the file names them again.
     const bool guessed = !headsKnown_;
     if (guessed) {
-        const std::optional<int32_t> newestShort =
-            shortOk ? std::optional(ShortRingId) : NewestId(kShortRing);
-        const std::optional<int32_t> newestLong =
-            longOk ? std::optional(LongRingId) : NewestId(kLongRing);
-        if (!newestShort || !newestLong)
-            return;   // tried again next tick; the ids stay as they were
-        ShortRingId = *newestShort;
-        LongRingId = *newestLong;
+        for (int r = 0; r < 2; ++r)
+            if (bad[r] && !newest[r] && !(newest[r] = NewestId(*rings[r])))
+                return;   // tried again next tick; the ids stay as they were
+        if (bad[0])
+            ShortRingId = *newest[0];
+        if (bad[1])
+            LongRingId = *newest[1];
         headsKnown_ = true;
     }
     bool ok = Begin() && rs_.Open(QString::fromLatin1(kHeadsSql));
     if (ok && rs_.AtEnd())
         ok = rs_.AddNew();
     using namespace db::heads;
-    if (ok && (!haveRow || !shortOk))
+    if (ok && (!haveRow || bad[0]))
         ok = rs_.SetField(ShortHead, ShortRingId) && rs_.SetField(ShortHeadCopy, ShortRingId);
-    if (ok && (!haveRow || !longOk))
+    if (ok && (!haveRow || bad[1]))
         ok = rs_.SetField(LongHead, LongRingId) && rs_.SetField(LongHeadCopy, LongRingId);
     ok = End(ok && rs_.Update());
     if (!headFault_.active)
-        qCWarning(lcRecorder, "the ring heads were %s; %s (%d, %d)%s",
-                  haveRow ? "empty or negative" : "missing",
-                  guessed ? "taken from the newest rows" : "kept as the recorder held them",
-                  ShortRingId, LongRingId, ok ? "" : " but not stored");
+        qCWarning(lcRecorder, "%s%s",
+                  qUtf8Printable(HeadsLine(read, guessed)),
+                  ok ? "" : " but not stored");
     headFault_.active = true;
+}
+
+QString mscom::HeadsLine(const HeadRead (&read)[2], bool guessed) const
+{
+    // What the id of a ring whose head could not be used now is, and why.
+    const int32_t ids[2] = {ShortRingId, LongRingId};
+    const bool both = read[0].fault && read[0].fault == read[1].fault
+                      && (!guessed || (ids[0] != 0 && ids[1] != 0));
+    if (both) {
+        const QString values = read[0].value.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" (%1, %2)").arg(read[0].value, read[1].value);
+        return QStringLiteral("the ring heads were %1%2; %3 (%4, %5)")
+            .arg(QLatin1String(read[0].fault->both), values,
+                 QLatin1String(guessed ? "taken from the newest rows" : "kept as the recorder held them"))
+            .arg(ids[0])
+            .arg(ids[1]);
+    }
+    QStringList clauses;
+    for (int r = 0; r < 2; ++r) {
+        if (!read[r].fault)
+            continue;
+        QString clause = QStringLiteral("the %1 ring's head was %2")
+                             .arg(QLatin1String(r == 0 ? "short" : "long"),
+                                  QLatin1String(read[r].fault->one));
+        if (!read[r].value.isEmpty())
+            clause += QStringLiteral(" (%1)").arg(read[r].value);
+        if (!guessed)
+            clause += QStringLiteral("; kept as the recorder held it (%1)").arg(ids[r]);
+        else if (ids[r] != 0)
+            clause += QStringLiteral("; taken from its newest row (%1)").arg(ids[r]);
+        else
+            clause += QStringLiteral("; the ring has no row with an id of the ring and a stamp to "
+                                     "take it from, so it starts at id 1");
+        clauses << clause;
+    }
+    return clauses.join(QStringLiteral("; "));
 }
 
 bool mscom::StoreRingRow(const Ring& ring, int32_t id, const basic::DayStamp& stamp)

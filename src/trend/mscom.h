@@ -109,10 +109,17 @@ private:
     void ServeRequest(const Record& record, Fault& fault);
     bool StoreRecord(const Record& record, qint64& recordNumber);
     // The heads from sl_void into the ids; see headsKnown_ for a head that
-    // cannot be read.
+    // cannot be used (missing, empty, no number, outside the ring, or 0
+    // over a ring that has rows).
     void ReadHeads();
-    // The id of the ring's row with the newest stamp (0 for an empty ring);
-    // nothing when the query failed.
+    struct HeadRead;
+    static HeadRead ReadHead(const QVariant& v);
+    // The line that says which heads could not be used, why, and what the
+    // ids are now.
+    QString HeadsLine(const HeadRead (&read)[2], bool guessed) const;
+    // The id of the ring's newest row by its stamp, among the rows with an
+    // id of the ring and a date and time that are numbers (0 where there is
+    // none); nothing when the query failed.
     std::optional<int32_t> NewestId(const Ring& ring);
     bool StoreRingRow(const Ring& ring, int32_t id, const basic::DayStamp& stamp);
     bool Begin();
@@ -169,7 +176,7 @@ private:
     bool ringFailing_[2] = {false, false};   // short, long
     // Whether the ids in memory are this file's heads: the recorder read or
     // took them from the file it has open. Until then a head that cannot be
-    // read is taken from the ring's newest row; from then on it is kept as
+    // used is taken from the ring's newest row; from then on it is kept as
     // held in memory. A connection opened on another file (one that
     // replaced the file at the path), or rings taken over from another
     // station, clear it, so that the file's heads are read, or guessed from

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -175,7 +176,8 @@ TEST_F(RecorderTest, RingIdsAcrossTheWrapOverwriteInPlace)
         int head;
         int next;
     };
-    const Case cases[] = {{0, 1}, {65499, 65500}, {65500, 1}, {65535, 1}, {70000, 1}, {1234, 1235}};
+    // A head outside the ring names no row: DamagedHeadsCostNoRecordedRow.
+    const Case cases[] = {{65499, 65500}, {65500, 1}, {1234, 1235}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.head);
         t.exec(QStringLiteral("delete from pv_data"));
@@ -511,6 +513,136 @@ TEST_F(RecorderTest, AHeadThatCannotBeReadWhileRunningKeepsTheIdHeld)
     EXPECT_TRUE(log.Warned(0, QStringLiteral("taken from the newest rows (30005, 30000)")));
 }
 
+// A file damaged by hand: short ids 1..114 and long ids 1..12 recorded,
+// one a second and one every ten seconds before 10:00, and heads the
+// recorder cannot use. Whatever the damage, the station starts after the
+// newest row it could have written, keeps every recorded row, and says in
+// one line what it took and why.
+TEST_F(RecorderTest, DamagedHeadsCostNoRecordedRow)
+{
+    struct Case {
+        const char* how;
+        std::vector<const char*> damage;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"heads stored as text",
+         {"update sl_void set ShortHead='abc', ShortHeadCopy='abc', LongHead='abc', LongHeadCopy='abc'"},
+         "the ring heads were not numbers (the text \"abc\", the text \"abc\"); taken from the "
+         "newest rows (114, 12)"},
+        {"heads stored as blobs",
+         {"update sl_void set ShortHead=x'0102', LongHead=x'72'"},
+         "the ring heads were not numbers (a blob of 2 bytes, a blob of 1 byte); taken from the "
+         "newest rows (114, 12)"},
+        {"heads outside the ring",
+         {"update sl_void set ShortHead=65501, LongHead=-3"},
+         "the ring heads were outside the ring 1..65500 (65501, -3); taken from the newest rows "
+         "(114, 12)"},
+        {"one head stored as text, the other as it should be",
+         {"update sl_void set ShortHead='abc'"},
+         "the short ring's head was not a number (the text \"abc\"); taken from its newest row "
+         "(114)"},
+        {"heads of 0 over rings with rows",
+         {"update sl_void set ShortHead=0, LongHead=0"},
+         "the ring heads were 0 while the rings have rows; taken from the newest rows (114, 12)"},
+        {"no head row, and rows outside the ring dated later",
+         {"delete from sl_void",
+          "insert into pv_data select w_id + 65500, w_date + 1, w_time, 0,0,0,0,0,0,0,0 "
+          "from pv_data where w_id <= 10",
+          "insert into pv_data values (-3, 99999, 0.5, 0,0,0,0,0,0,0,0)",
+          "insert into Lpv_wdjl select lw_id + 65500, w_date + 1, w_time, 0,0,0,0,0,0,0,0 "
+          "from Lpv_wdjl where lw_id <= 10",
+          "insert into Lpv_wdjl values (-3, 99999, 0.5, 0,0,0,0,0,0,0,0)"},
+         "the ring heads were missing; taken from the newest rows (114, 12)"},
+        {"no head row, and a date stored as text",
+         {"delete from sl_void", "update pv_data set w_date='abc' where w_id=50",
+          "update Lpv_wdjl set w_date='abc' where lw_id=3"},
+         "the ring heads were missing; taken from the newest rows (114, 12)"},
+        {"no head row, and a date stored as a blob",
+         {"delete from sl_void", "update pv_data set w_date=x'00' where w_id=50",
+          "update Lpv_wdjl set w_date=x'ff' where lw_id=3"},
+         "the ring heads were missing; taken from the newest rows (114, 12)"},
+        {"no head row, and a time stored as text",
+         {"delete from sl_void", "update pv_data set w_time='late' where w_id=50",
+          "update Lpv_wdjl set w_time='late' where lw_id=3"},
+         "the ring heads were missing; taken from the newest rows (114, 12)"},
+    };
+    auto allRows = [&] {
+        return t.rows(QStringLiteral("select 's', * from pv_data union all "
+                                     "select 'l', * from Lpv_wdjl"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        t.exec(QStringLiteral("delete from pv_data"));
+        t.exec(QStringLiteral("delete from Lpv_wdjl"));
+        t.exec(QStringLiteral("BEGIN"));
+        for (int id = 1; id <= 114; ++id)
+            t.exec(QStringLiteral("insert into pv_data values (?, ?, ?, ?,0,0,0,0,0,0,0)"),
+                   {id, Day(kDay), Secs(9, 58, 0) + id / 86400.0, id});
+        for (int id = 1; id <= 12; ++id)
+            t.exec(QStringLiteral("insert into Lpv_wdjl values (?, ?, ?, ?,0,0,0,0,0,0,0)"),
+                   {id, Day(kDay), Secs(9, 58, 0) + id * 10 / 86400.0, id});
+        t.exec(QStringLiteral("COMMIT"));
+        t.exec(QStringLiteral("delete from sl_void"));
+        t.exec(QStringLiteral("insert into sl_void values (114, 114, 12, 12)"));
+        for (const char* sql : c.damage)
+            t.exec(QString::fromLatin1(sql));
+        const auto recorded = allRows();
+
+        now = QDateTime(kDay, QTime(10, 0, 0, 50));
+        LogCapture log("zc4160.recorder");
+        load();
+        for (int s = 0; s <= 35; ++s)
+            tickAfter(s == 0 ? 0 : 1000);   // short rows 115..150, long 13..16
+
+        EXPECT_EQ(heads(), (QVariantList{150, 150, 16, 16}));
+        const auto after = allRows();
+        for (const QVariantList& r : recorded)
+            EXPECT_NE(std::find(after.begin(), after.end(), r), after.end())
+                << "overwritten: " << r[0].toString().toStdString() << " " << r[1].toInt();
+        EXPECT_EQ(after.size(), recorded.size() + 36 + 4);
+        for (int id = 115; id <= 150; ++id)
+            EXPECT_EQ(row("pv_data", id).value(1).toDouble(), Day(kDay)) << id;
+        for (int id = 13; id <= 16; ++id)
+            EXPECT_EQ(row("Lpv_wdjl", id).value(1).toDouble(), Day(kDay)) << id;
+        ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join('\n').toStdString();
+        EXPECT_EQ(log.warnings()[0], QString::fromLatin1(c.said));
+    }
+}
+
+// A head of 0 is a file's before the first row of its ring: with no row
+// that the recorder could have written (none, or only rows outside the
+// ring or without a stamp), the ring starts at id 1 and says nothing of a
+// head that is as installed; where the head row is missing, the line does
+// not name a row that is not there.
+TEST_F(RecorderTest, ARingWithNoRowOfItsOwnStartsAtOne)
+{
+    t.exec(QStringLiteral("insert into pv_data values (70001, 99999, 0.5, 0,0,0,0,0,0,0,0)"));
+    t.exec(QStringLiteral("insert into pv_data values (7, 'abc', 0.5, 0,0,0,0,0,0,0,0)"));
+    {
+        LogCapture log("zc4160.recorder");
+        load();
+        tick();
+        EXPECT_EQ(heads(), (QVariantList{1, 1, 1, 1}));
+        EXPECT_EQ(count("pv_data"), 3);
+        EXPECT_EQ(log.warnings(), QStringList());
+    }
+    t.exec(QStringLiteral("delete from pv_data where w_id = 1"));
+    t.exec(QStringLiteral("delete from Lpv_wdjl"));
+    t.exec(QStringLiteral("delete from sl_void"));
+    LogCapture log("zc4160.recorder");
+    load();
+    tickAfter(1000);
+    EXPECT_EQ(heads(), (QVariantList{1, 1, 1, 1}));
+    EXPECT_EQ(count("pv_data"), 3);
+    ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join('\n').toStdString();
+    EXPECT_EQ(log.warnings()[0],
+              QStringLiteral("the short ring's head was missing; the ring has no row with an id "
+                             "of the ring and a stamp to take it from, so it starts at id 1; the "
+                             "long ring's head was missing; the ring has no row with an id of the "
+                             "ring and a stamp to take it from, so it starts at id 1"));
+}
+
 TEST_F(RecorderTest, ARowThatCannotBeStoredLeavesTheHead)
 {
     setHeads(10, 0);
@@ -777,6 +909,43 @@ TEST_F(RecorderTest, AMissingFileIsInstalledAtStart)
     tick();
     EXPECT_EQ(count("pv_data"), 1);
     EXPECT_EQ(heads(), (QVariantList{1, 1, 1, 1}));
+}
+
+// A file of 0 bytes at the path holds nothing to lose: at start it is
+// installed as a missing file is, and one moved over the file the station
+// records into is followed and installed the same way. Recording goes on
+// in it from id 1.
+TEST_F(RecorderTest, AnEmptyFileIsInstalledAndRecordedInto)
+{
+    auto emptyFileAtPath = [&] {
+        t.closeOutside();
+        const QString empty = t.path() + QStringLiteral(".empty");
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_EQ(::rename(QFile::encodeName(empty).constData(), QFile::encodeName(t.path()).constData()), 0);
+        QFile::remove(t.path() + QStringLiteral("-wal"));
+        QFile::remove(t.path() + QStringLiteral("-shm"));
+    };
+    ASSERT_NO_FATAL_FAILURE(emptyFileAtPath());
+    ASSERT_TRUE(db::InstallIfMissing());
+    load();
+    for (int s = 0; s < 3; ++s)
+        tickAfter(s == 0 ? 0 : 1000);
+    EXPECT_EQ(heads(), (QVariantList{3, 3, 1, 1}));
+    EXPECT_EQ(ids("pv_data"), (std::vector<int>{1, 2, 3}));
+
+    // Another program puts an empty file where the file was.
+    LogCapture log("zc4160.");
+    ASSERT_NO_FATAL_FAILURE(emptyFileAtPath());
+    for (int s = 0; s < 3; ++s)
+        tickAfter(1000);
+    EXPECT_EQ(heads(), (QVariantList{3, 3, 0, 0}));   // no long row due yet
+    EXPECT_EQ(ids("pv_data"), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ids("Lpv_wdjl"), std::vector<int>());
+    EXPECT_TRUE(log.Warned(0, QStringLiteral("not the file the station opened")));
+    EXPECT_EQ(log.infos().filter(QStringLiteral("in place of an empty file")).size(), 1)
+        << log.infos().join(u'\n').toStdString();
 }
 
 namespace {
