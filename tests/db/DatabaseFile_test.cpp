@@ -174,6 +174,58 @@ TEST(DatabaseInstall, AnExistingFileIsLeftAlone)
     EXPECT_FALSE(db::InstallAt(t.path()));
 }
 
+// A file of 0 bytes holds nothing: SQLite would make it a database without
+// a table, which the station could never record into. It is installed over
+// as a missing file is, unless its log holds something or the path is a
+// link, which are left as they are.
+TEST(DatabaseInstall, AnEmptyFileIsInstalledOverUnlessItsLogHoldsSomething)
+{
+    struct Case {
+        const char* how;
+        QByteArray log;   // beside the file, if not null
+        bool link;        // the path is a link to the empty file
+        bool installed;
+    };
+    const Case cases[] = {
+        {"an empty file", QByteArray(), false, true},
+        {"an empty file and an empty log", QByteArray(""), false, true},
+        {"an empty file whose log holds something", QByteArray("frames"), false, false},
+        {"a link to an empty file", QByteArray(), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TempDatabase t(false);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(t.path()).absolutePath()));
+        const QString file = c.link ? t.path() + QStringLiteral(".target") : t.path();
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(file, t.path()));
+        }
+        if (!c.log.isNull()) {
+            QFile f(t.path() + QStringLiteral("-wal"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.log);
+        }
+        LogCapture log("zc4160.db");
+        EXPECT_TRUE(db::InstallIfMissing());
+        EXPECT_EQ(QFileInfo(t.path()).isSymLink(), c.link);
+        if (!c.installed) {
+            EXPECT_EQ(QFileInfo(file).size(), 0);
+            EXPECT_EQ(log.infos(), QStringList());
+            EXPECT_FALSE(db::InstallAt(t.path()));
+            continue;
+        }
+        EXPECT_EQ(t.rows(QStringLiteral("select * from sl_void")),
+                  (std::vector<QVariantList>{{0, 0, 0, 0}}));
+        ASSERT_EQ(log.infos().size(), 1);
+        EXPECT_TRUE(log.infos()[0].endsWith(QStringLiteral(" in place of an empty file")))
+            << log.infos()[0].toStdString();
+    }
+}
+
 namespace {
 
 // A plain file in the folder, where a folder must go below it: that stops

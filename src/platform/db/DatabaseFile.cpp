@@ -101,6 +101,23 @@ std::optional<FileId> IdOf(const QString& path)
     return FileId{st.st_dev, st.st_ino};
 }
 
+// The empty file at path, if that is what is there: a plain file of 0
+// bytes whose log, if any, is empty too. It holds nothing, and SQLite would
+// make it a database without a table at the first connection, which the
+// station could never record into: it is installed as a missing file is.
+std::optional<FileId> EmptyFileAt(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+        || st.st_size != 0)
+        return std::nullopt;
+    struct stat log {};
+    if (::stat(QFile::encodeName(path + QStringLiteral("-wal")).constData(), &log) == 0
+        && log.st_size != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
 int BusyTimeoutOf(sqlite3* handle)
 {
     sqlite3_stmt* statement = nullptr;
@@ -160,7 +177,8 @@ QString DatabasePath()
 
 bool InstallAt(const QString& path, QString* error)
 {
-    if (QFileInfo::exists(path)) {
+    const std::optional<FileId> empty = EmptyFileAt(path);
+    if (!empty && QFileInfo::exists(path)) {
         if (error)
             *error = QStringLiteral("%1 already exists").arg(path);
         return false;
@@ -196,8 +214,15 @@ bool InstallAt(const QString& path, QString* error)
         }
     }
     QSqlDatabase::removeDatabase(name);
-    // QFile::rename never replaces a file that appeared meanwhile.
-    if (ok && !QFile::rename(temp, path)) {
+    // QFile::rename never replaces a file that appeared meanwhile; an empty
+    // file is replaced only while it is still the same empty file.
+    const auto place = [&] {
+        if (!empty)
+            return QFile::rename(temp, path);
+        return EmptyFileAt(path) == empty
+               && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0;
+    };
+    if (ok && !place()) {
         ok = false;
         if (error)
             *error = QStringLiteral("cannot place the file at %1").arg(path);
@@ -211,22 +236,26 @@ bool InstallAt(const QString& path, QString* error)
 bool InstallIfMissing()
 {
     const QString path = DatabasePath();
-    if (QFileInfo::exists(path))
+    const bool empty = EmptyFileAt(path).has_value();
+    if (!empty && QFileInfo::exists(path))
         return true;
     QString error;
     if (InstallAt(path, &error)) {
-        qCInfo(lcDb, "installed a new database at %s", qUtf8Printable(basic::LogEscaped(path)));
+        qCInfo(lcDb, "installed a new database at %s%s", qUtf8Printable(basic::LogEscaped(path)),
+               empty ? " in place of an empty file" : "");
         return true;
     }
-    if (QFileInfo::exists(path))   // another process installed it first
+    if (!EmptyFileAt(path) && QFileInfo::exists(path))   // another process installed it first
         return true;
     // Once per file: start-up calls this once, and a second call for the
     // same file must not repeat the line.
     static QString logged;
     if (logged != path) {
         logged = path;
-        qCWarning(lcDb, "no database at %s and it cannot be installed (%s): nothing is recorded",
+        qCWarning(lcDb, "%s %s and %s (%s): nothing is recorded",
+                  empty ? "an empty file, no database, at" : "no database at",
                   qUtf8Printable(basic::LogEscaped(path)),
+                  empty ? "none can be installed in its place" : "it cannot be installed",
                   qUtf8Printable(basic::LogEscaped(error)));
     }
     return false;

@@ -24,8 +24,9 @@ namespace db {
 // XDG_DATA_HOME is unset).
 QString DatabasePath();
 
-// Installs the file with its five tables when it is missing; never touches
-// an existing file. Called when the process starts, before any window opens
+// Installs the file with its five tables when it is missing, or is an empty
+// file (0 bytes, with no log that holds anything); never touches a file
+// that holds anything. Called when the process starts, before any window opens
 // a connection, and by the recorder when it tries its connection again.
 // Returns whether the file is there afterwards; a failed install is logged
 // once per file and the station runs on without recording.
@@ -33,7 +34,9 @@ bool InstallIfMissing();
 
 // Installs a fresh database at path (folders created as needed): the five
 // tables and the sl_void row 0, 0, 0, 0. The file appears complete or not
-// at all. Fails, leaving everything as it was, where path already exists.
+// at all, in place of an empty file that was there (see InstallIfMissing).
+// Fails, leaving everything as it was, where a file with anything in it is
+// already at path.
 bool InstallAt(const QString& path, QString* error = nullptr);
 
 // How long a connection waits for another writer's lock before a statement
