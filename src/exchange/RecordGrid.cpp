@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTime>
 #include <cmath>
+#include <optional>
 
 namespace exchange {
 
@@ -39,6 +40,26 @@ constexpr GridDesign kCalibrationGrid{db::CaliTable, kCalibrationLeading, db::ca
 
 constexpr int kSecondsPerDay = 86400;
 
+// The number a stamp field holds; nothing for a text, a blob or an
+// infinity, which name no day and show as an empty cell.
+std::optional<double> StampNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        break;
+    default:
+        return std::nullopt;
+    }
+    const double d = value.toDouble();
+    if (!std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
 
 } // namespace
 
@@ -50,13 +71,17 @@ QString CellText(const QVariant& value, CellFormat format)
     if (value.isNull())
         return QString();
     switch (format) {
-    case CellFormat::Date:
-        return basic::DateFromDayNumber(value.toDouble()).toString(QStringLiteral("yyyy-M-d"));
+    case CellFormat::Date: {
+        const std::optional<double> day = StampNumber(value);
+        return day ? basic::DateFromDayNumber(*day).toString(QStringLiteral("yyyy-M-d")) : QString();
+    }
     case CellFormat::Time: {
+        const std::optional<double> day = StampNumber(value);
+        if (!day)
+            return QString();
         // A stored single can read back a hair below the second the
         // recorder took: show the nearest second.
-        const double day = value.toDouble();
-        const qint64 seconds = std::llround((day - std::floor(day)) * kSecondsPerDay);
+        const qint64 seconds = std::llround((*day - std::floor(*day)) * kSecondsPerDay);
         return QTime(0, 0).addSecs(int(seconds % kSecondsPerDay)).toString(QStringLiteral("H:mm:ss"));
     }
     case CellFormat::General:

@@ -2,6 +2,7 @@
 #include "platform/basic/twips.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace basic;
 
@@ -22,6 +23,19 @@ TEST(DayNumbers, TimeIsTheFractionOfTheDay)
     EXPECT_DOUBLE_EQ(TimeOfDayNumber(QTime(6, 0)), 0.25);
     EXPECT_LT(TimeOfDayNumber(QTime(23, 59, 59, 999)), 1.0);
     EXPECT_EQ(TimeFromDayNumber(0.75), QTime(18, 0));
+}
+
+// A value read from a file may be no day at all: it has no date or time,
+// and converting it to a whole number would be undefined.
+TEST(DayNumbers, AValueThatIsNoDayHasNoDateOrTime)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e300, -1e19}) {
+        EXPECT_FALSE(DateFromDayNumber(v).isValid()) << v;
+        EXPECT_TRUE(DateFromDayNumber(v).toString(QStringLiteral("yyyy-M-d")).isEmpty()) << v;
+    }
+    for (double v : {inf, -inf, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(TimeFromDayNumber(v).isValid()) << v;
 }
 
 TEST(DayNumbers, OneReadingSplitsIntoDateAndTimeOfTheSameDay)

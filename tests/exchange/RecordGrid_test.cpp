@@ -7,6 +7,8 @@
 #include "platform/basic/daynumbers.h"
 #include "platform/db/Tables.h"
 
+#include <limits>
+
 using namespace exchange;
 
 namespace {
@@ -36,6 +38,16 @@ TEST(RecordGridCells, DatesTimesAndGeneralValuesShowAsTheGridShowsThem)
         {single(13 * 3600 + 5), CellFormat::General, "0.5417246"},
         {0.1, CellFormat::General, "0.1"},
         {QStringLiteral(" op1 "), CellFormat::General, " op1 "},
+        // A stamp that names no day shows as an empty cell, not as the
+        // day or time an undefined conversion happens to give.
+        {-std::numeric_limits<double>::infinity(), CellFormat::Time, ""},
+        {std::numeric_limits<double>::infinity(), CellFormat::Date, ""},
+        {std::numeric_limits<double>::quiet_NaN(), CellFormat::Time, ""},
+        {1e300, CellFormat::Date, ""},
+        {QStringLiteral("abc"), CellFormat::Date, ""},
+        {QStringLiteral("abc"), CellFormat::Time, ""},
+        {QByteArray("\x01\x02"), CellFormat::Date, ""},
+        {QByteArray("\x01\x02"), CellFormat::Time, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CellText(c.value, c.format), QString::fromUtf8(c.text))

@@ -7,6 +7,8 @@ namespace basic {
 namespace {
 const QDate kDayZero(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
+// Far past any date a stamp can mean, and well inside what a qint64 holds.
+constexpr double kMaxDays = 1e12;
 } // namespace
 
 double DayNumber(const QDate& date)
@@ -26,11 +28,19 @@ DayStamp SplitDayStamp(const QDateTime& local)
 
 QDate DateFromDayNumber(double day)
 {
-    return kDayZero.addDays(static_cast<qint64>(std::floor(day)));
+    // A whole number of days only where it is one: an infinity, a NaN or a
+    // count past any calendar has no date (C++ leaves their conversion to
+    // an integer undefined).
+    const double whole = std::floor(day);
+    if (!(std::fabs(whole) <= kMaxDays))
+        return QDate();
+    return kDayZero.addDays(static_cast<qint64>(whole));
 }
 
 QTime TimeFromDayNumber(double fraction)
 {
+    if (!std::isfinite(fraction))
+        return QTime();
     double f = fraction - std::floor(fraction);
     qint64 ms = std::llround(f * kMsPerDay);
     if (ms >= static_cast<qint64>(kMsPerDay))

@@ -17,7 +17,9 @@ double DayNumber(const QDate& date);
 double TimeOfDayNumber(const QTime& time);
 DayStamp SplitDayStamp(const QDateTime& local);
 
-// The inverse, for showing stored values.
+// The inverse, for showing stored values. A value that is no day (an
+// infinity, a NaN, a count of days past any calendar) gives an invalid date
+// or time, which shows as an empty text.
 QDate DateFromDayNumber(double day);
 QTime TimeFromDayNumber(double fraction);
 QDateTime DateTimeFromDayNumbers(double day, double fraction);
