@@ -40,25 +40,40 @@ void TrendWindow::CloseDatabase()
     db_ = QSqlDatabase();
 }
 
-bool TrendWindow::Exec(QSqlQuery& query, const char* what)
+bool TrendWindow::Exec(QSqlQuery& query, const char* what, unsigned read)
 {
     // A statement that did not prepare (a table missing or not as the
     // station made it) holds the database's reason; running it anyway
     // would replace that with "No query".
     const QSqlError prepared = query.lastError();
-    if (!prepared.isValid() && query.exec()) {
-        if (failing_)
-            qCInfo(lcChart) << "chart reads the database again";
-        failing_ = false;
+    if (!prepared.isValid() && query.exec())
         return true;
+    Failed(what, prepared.isValid() ? prepared : query.lastError(), read);
+    return false;
+}
+
+bool TrendWindow::ReadBack(const QSqlQuery& query, const char* what, unsigned read)
+{
+    // A row that cannot be stepped to fails the read as the query would.
+    if (query.lastError().isValid()) {
+        Failed(what, query.lastError(), read);
+        return false;
     }
+    // Back only once every read that failed has read again: a read that
+    // works beside one that still fails is no end of the fault.
+    const unsigned before = failing_;
+    failing_ &= ~(read | NoConnection);
+    if (before && !failing_)
+        qCInfo(lcChart) << "chart reads the database again";
+    return true;
+}
+
+void TrendWindow::Failed(const char* what, const QSqlError& error, unsigned read)
+{
     // One line when the chart's reads start failing, not one per reload.
     if (!failing_)
-        qCWarning(lcChart).noquote()
-            << what << "failed:"
-            << basic::LogEscaped((prepared.isValid() ? prepared : query.lastError()).text());
-    failing_ = true;
-    return false;
+        qCWarning(lcChart).noquote() << what << "failed:" << basic::LogEscaped(error.text());
+    failing_ |= read;
 }
 
 void TrendWindow::ReadHead()
@@ -66,13 +81,16 @@ void TrendWindow::ReadHead()
     if (!Connection()) {
         if (!failing_)
             qCWarning(lcChart) << "chart has no open database connection";
-        failing_ = true;
+        failing_ |= NoConnection;
         return;
     }
     QSqlQuery head(db_);
     head.setForwardOnly(true);
     head.prepare(db::SpellOutStar(QStringLiteral("select * from  sl_void")));
-    if (!Exec(head, "head read") || !head.next())
+    if (!Exec(head, "head read", HeadRead))
+        return;
+    const bool row = head.next();
+    if (!ReadBack(head, "head read", HeadRead) || !row)
         return;
     bool ok = false;
     const double value = head.value(profile_.headField).toDouble(&ok);
@@ -89,7 +107,10 @@ void TrendWindow::ReadHead()
     top.setForwardOnly(true);
     top.prepare(QStringLiteral("select max(%1) from  %2")
                     .arg(QLatin1String(profile_.idField), QLatin1String(profile_.table)));
-    if (Exec(top, "ring top read") && top.next())
+    if (!Exec(top, "ring top read", TopRead))
+        return;
+    const bool topRow = top.next();
+    if (ReadBack(top, "ring top read", TopRead) && topRow)
         s_.RingWrapped = top.value(0).toLongLong() > s_.HeadId;
 }
 
@@ -135,7 +156,8 @@ void TrendWindow::LoadTrendWindow()
         rows.addBindValue(s_.WindowStart + 1);
         rows.addBindValue(RingMaxId);
     }
-    more = more && Exec(rows, "window load");
+    more = more && Exec(rows, "window load", WindowLoad);
+    const bool ran = more;
 
     for (int j = 1; j <= size; ++j) {
         if (more)
@@ -156,6 +178,8 @@ void TrendWindow::LoadTrendWindow()
         if (std::abs(s_.TrendTime[j] - s_.TrendTime[j - 1]) > GapDays)
             s_.GapMark[j] = static_cast<int16_t>(j);
     }
+    if (ran)
+        ReadBack(rows, "window load", WindowLoad);
 }
 
 void TrendWindow::LiveLoad()

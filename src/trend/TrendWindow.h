@@ -11,6 +11,7 @@
 #include <QString>
 #include <span>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace chart {
@@ -51,14 +52,23 @@ public:
     int ReloadIndex() const;
 
 private:
-    bool Exec(QSqlQuery& query, const char* what);
+    // The reads of a chart, each of which may fail on its own.
+    enum Read : unsigned { NoConnection = 1, HeadRead = 2, TopRead = 4, WindowLoad = 8 };
+    // Runs the query; a failure is the read's (Failed).
+    bool Exec(QSqlQuery& query, const char* what, unsigned read);
+    // After the query's rows were stepped through: whether that went without
+    // an error; the read then works again.
+    bool ReadBack(const QSqlQuery& query, const char* what, unsigned read);
+    void Failed(const char* what, const QSqlError& error, unsigned read);
     bool Connection();   // open, or opened again just now
 
     ChartState& s_;
     const ChartProfile& profile_;
     QSqlDatabase db_;
     db::ReopenPacing pacing_;
-    bool failing_ = false;
+    // The reads that fail now (Read bits): one line when the first of them
+    // fails, one when the last of them reads again.
+    unsigned failing_ = 0;
 };
 
 } // namespace chart

@@ -404,3 +404,31 @@ TEST(TrendWindow, AForgedReadErrorStaysInsideItsOneShortLine)
         EXPECT_EQ(LoadedIds(s, 241), std::vector<int>(241, 0));
     }
 }
+
+// A chart whose window load fails while its head read works (a ring table
+// gone) still fails at every reload: one line when it starts, none between
+// two failed loads, and one when the rows read back again.
+TEST(TrendWindow, ReadingAgainIsSaidOnlyOnceTheFailedReadWorks)
+{
+    RingFixture ring;
+    ring.WriteRing(QStringLiteral("pv_data"), 10, 10, kNoon);
+    ring.SetHeads(10, 0);
+    ring.Exec(QStringLiteral("alter table pv_data rename to pv_away"));
+    ChartState s;
+    s.ZoomLevel = 1;
+    TrendWindow w(s, kOverviewChart);
+    w.SetDatabase(ring.Database());
+    LogCapture log("zc4160.chart");
+    for (int i = 0; i < 3; ++i)
+        w.LiveLoad();
+    ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join('\n').toStdString();
+    EXPECT_TRUE(log.Warned(0, QStringLiteral("read failed: no such table")));
+    EXPECT_EQ(log.infos(), QStringList());
+
+    ring.Exec(QStringLiteral("alter table pv_away rename to pv_data"));
+    w.LiveLoad();
+    w.LiveLoad();
+    EXPECT_EQ(LoadedIds(s, 10), Ids({{1, 10}}));
+    EXPECT_EQ(log.warnings().size(), 1);
+    EXPECT_EQ(log.infos(), QStringList{QStringLiteral("chart reads the database again")});
+}
