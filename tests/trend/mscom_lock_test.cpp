@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -618,4 +620,100 @@ TEST_F(RecorderLockTest, AStationRecordsByItselfOnceTheFileAndItsJournalsAreShar
     EXPECT_EQ(reader.Logged(QStringLiteral("another station")), QStringList());
     EXPECT_EQ(reader.Logged(QStringLiteral("has ended")), QStringList());
     EXPECT_EQ(reader.Logged(QStringLiteral("the ring rows: stored again")).size(), 1);
+}
+
+// A connection that passed its probe and is refused later (here it turns
+// query-only): the station lets the rings go at once and, as one that
+// cannot write, neither asks for them nor speaks of another station; the
+// other station takes them at its next try. The station's next connection
+// can write, and finds them taken: it stores no ring row while the other
+// station holds them.
+TEST_F(RecorderLockTest, AConnectionRefusedAfterItsProbeLetsTheRingsGo)
+{
+    ASSERT_NO_FATAL_FAILURE(shareWithNobody(kOpenFolder | kAnyoneWrites));
+    load();
+    nextSecond();
+    ASSERT_TRUE(rec->HoldsRings());
+    SteppedStation other(t.path(), true);
+    bool holds = true;
+    ASSERT_TRUE(other.Tick(holds));
+    ASSERT_FALSE(holds);
+    ASSERT_EQ(mine(), 1);
+
+    LogCapture log("zc4160.");
+    QSqlQuery refuse(QSqlDatabase::database(kConn, false));
+    ASSERT_TRUE(refuse.exec(QStringLiteral("PRAGMA query_only=1"))) << refuse.lastError().text().toStdString();
+    // The station's spacing clock stands still, so that its connection is
+    // not opened again before the other station has tried the lock.
+    auto secondOfMine = [&] {
+        now = now.addSecs(1);
+        StatusValues.fill(kMine);
+        rec->Timer1_Timer();
+    };
+    int second = 0;
+    while (!holds && second < 12) {
+        secondOfMine();
+        ASSERT_TRUE(other.Tick(holds));
+        ++second;
+    }
+    ASSERT_TRUE(holds) << "not taken over in " << second << " seconds";
+    secondOfMine();
+    EXPECT_EQ(mine(), 1);
+    ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(log.Warned(0, QStringLiteral("the ring rows: cannot be stored (attempt to write a readonly")));
+
+    // Its connection is opened again: it can write, and is refused the lock.
+    steady += db::ReopenSpacingMs;
+    const int others = rows("= 777.5");
+    for (int i = 0; i < 3; ++i) {
+        secondOfMine();
+        ASSERT_TRUE(other.Tick(holds));
+        EXPECT_TRUE(holds);
+    }
+    EXPECT_FALSE(rec->HoldsRings());
+    EXPECT_EQ(mine(), 1);
+    EXPECT_EQ(rows("= 777.5"), others + 3);   // one a second, the other station's
+    EXPECT_EQ(log.warnings().filter(QStringLiteral("another station")).size(), 1)
+        << log.warnings().join(u'\n').toStdString();
+}
+
+// The station's path is a link, and the shared memory of the file behind it
+// is read-only for the station's user when its window's connection, then
+// its recorder's, open: the process maps it read-only for both (the link
+// hides it from the mend of the station's own journals). Made writable, it
+// is mapped anew only once every connection of the process to the file has
+// closed: the recorder opens all of them again, and records within about
+// ten seconds. An ordinary user's run has this as well as root's.
+TEST_F(RecorderLockTest, AReadOnlySharedMemoryIsMappedAnewWithEveryConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(shareWithNobody(kOpenFolder | kAnyoneWrites));
+    const QString link = folder() + QStringLiteral("/through.db");
+    ASSERT_EQ(::symlink("Rdatabj.db", QFile::encodeName(link).constData()), 0);
+    // The test's reader keeps the journals there while it lives.
+    ASSERT_EQ(rows("is not null"), 0);
+    const QString shm = t.path() + QStringLiteral("-shm");
+    ASSERT_TRUE(QFile::setPermissions(t.path() + QStringLiteral("-wal"), kReadable | kAnyoneWrites));
+    ASSERT_TRUE(QFile::setPermissions(shm, kReadable));
+    ASSERT_FALSE(StationsUserMayWrite(shm));
+
+    SteppedStation station(link, true);
+    bool holds = false;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(station.Tick(holds));
+    ASSERT_EQ(rows("= 777.5"), 0) << "the shared memory was not mapped read-only";
+    ASSERT_EQ(station.Logged(QStringLiteral("the ring rows: cannot be stored (attempt to write a readonly")).size(), 1)
+        << station.Logged(QString()).join(u'\n').toStdString();
+
+    ASSERT_TRUE(QFile::setPermissions(shm, kReadable | kAnyoneWrites));
+    int second = 3;
+    while (rows("= 777.5") == 0 && second < 14) {
+        ASSERT_TRUE(station.Tick(holds));
+        ++second;
+    }
+    ASSERT_GT(rows("= 777.5"), 0) << "nothing recorded in " << second << " seconds:\n"
+                                  << station.Logged(QString()).join(u'\n').toStdString();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(station.Tick(holds));
+    EXPECT_EQ(rows("= 777.5"), 4);   // one a second from then on
+    EXPECT_EQ(station.Logged(QStringLiteral("the ring rows: stored again")).size(), 1);
 }
