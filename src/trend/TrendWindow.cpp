@@ -99,8 +99,9 @@ void TrendWindow::ReadHead()
     auto id = basic::RoundToLong(value);
     if (!id)
         return;
-    // A head outside the ring is taken as the empty ring's head, as the
-    // recorder takes it: the next row it writes is id 1.
+    // A head outside the ring names no row: the window is the empty ring's
+    // until the recorder stores the head it takes from the ring's newest
+    // row, at its next tick.
     s_.HeadId = (*id >= 0 && *id <= RingMaxId) ? *id : 0;
 
     QSqlQuery top(db_);
