@@ -567,11 +567,11 @@ QString mscom::HeadsLine(const HeadRead (&read)[2], bool guessed) const
         const QString values = read[0].value.isEmpty()
                                    ? QString()
                                    : QStringLiteral(" (%1, %2)").arg(read[0].value, read[1].value);
+        // One pass: a value of the file may hold a "%1" of its own.
         return QStringLiteral("the ring heads were %1%2; %3 (%4, %5)")
             .arg(QLatin1String(read[0].fault->both), values,
-                 QLatin1String(guessed ? "taken from the newest rows" : "kept as the recorder held them"))
-            .arg(ids[0])
-            .arg(ids[1]);
+                 QLatin1String(guessed ? "taken from the newest rows" : "kept as the recorder held them"),
+                 QString::number(ids[0]), QString::number(ids[1]));
     }
     QStringList clauses;
     for (int r = 0; r < 2; ++r) {

@@ -527,8 +527,8 @@ TEST_F(RecorderTest, DamagedHeadsCostNoRecordedRow)
     };
     const Case cases[] = {
         {"heads stored as text",
-         {"update sl_void set ShortHead='abc', ShortHeadCopy='abc', LongHead='abc', LongHeadCopy='abc'"},
-         "the ring heads were not numbers (the text \"abc\", the text \"abc\"); taken from the "
+         {"update sl_void set ShortHead='abc', ShortHeadCopy='abc', LongHead='%1', LongHeadCopy='%1'"},
+         "the ring heads were not numbers (the text \"abc\", the text \"%1\"); taken from the "
          "newest rows (114, 12)"},
         {"heads stored as blobs",
          {"update sl_void set ShortHead=x'0102', LongHead=x'72'"},

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
