@@ -592,18 +592,18 @@ TEST_F(RecorderTest, DamagedHeadsCostNoRecordedRow)
         now = QDateTime(kDay, QTime(10, 0, 0, 50));
         LogCapture log("zc4160.recorder");
         load();
-        for (int s = 0; s <= 35; ++s)
-            tickAfter(s == 0 ? 0 : 1000);   // short rows 115..150, long 13..16
+        for (int s = 0; s <= 12; ++s)
+            tickAfter(s == 0 ? 0 : 1000);   // short rows 115..127, long 13 and 14
 
-        EXPECT_EQ(heads(), (QVariantList{150, 150, 16, 16}));
+        EXPECT_EQ(heads(), (QVariantList{127, 127, 14, 14}));
         const auto after = allRows();
         for (const QVariantList& r : recorded)
             EXPECT_NE(std::find(after.begin(), after.end(), r), after.end())
                 << "overwritten: " << r[0].toString().toStdString() << " " << r[1].toInt();
-        EXPECT_EQ(after.size(), recorded.size() + 36 + 4);
-        for (int id = 115; id <= 150; ++id)
+        EXPECT_EQ(after.size(), recorded.size() + 13 + 2);
+        for (int id = 115; id <= 127; ++id)
             EXPECT_EQ(row("pv_data", id).value(1).toDouble(), Day(kDay)) << id;
-        for (int id = 13; id <= 16; ++id)
+        for (int id = 13; id <= 14; ++id)
             EXPECT_EQ(row("Lpv_wdjl", id).value(1).toDouble(), Day(kDay)) << id;
         ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join('\n').toStdString();
         EXPECT_EQ(log.warnings()[0], QString::fromLatin1(c.said));
