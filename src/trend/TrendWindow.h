@@ -9,6 +9,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <span>
 
 class QSqlQuery;
@@ -52,6 +53,11 @@ public:
 
 private:
     bool Exec(QSqlQuery& query, const char* what);
+    // Runs read as one consistent read of the file; whether it read from
+    // an open connection.
+    bool Consistently(const std::function<void()>& read);
+    void ReadHeadNow();
+    void LoadRows();
     bool Connection();   // open, or opened again just now
 
     ChartState& s_;
