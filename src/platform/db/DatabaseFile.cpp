@@ -205,6 +205,9 @@ void RemoveLeftJournals(const QString& path)
             return;
         }
     }
+    QStringList stay;
+    int error = 0;
+    const Left* kept = nullptr;
     for (const Left& l : left) {
         // Looked at again under the lock: the same file, still empty.
         struct stat now {};
@@ -218,16 +221,20 @@ void RemoveLeftJournals(const QString& path)
                    named(l).constData(), owner(l).constData());
             continue;
         }
-        const int error = errno;
-        if (once(l, "stays"))
-            qCWarning(lcDb, "the journal %s belongs to user %s, whose program left it there; it "
-                            "holds nothing and no program uses it, but this "
-                            "station may not remove it (%s), so it records nothing there: that "
-                            "user or root removes it (rm %s), and the station records within ten "
-                            "seconds after",
-                      named(l).constData(), owner(l).constData(), std::strerror(error),
-                      named(l).constData());
+        error = errno;
+        if (once(l, "stays")) {
+            stay << QString::fromUtf8(named(l));
+            kept = &l;
+        }
     }
+    // Both journals of one reader stay together: one line for them.
+    if (kept)
+        qCWarning(lcDb, "journals of user %s are left beside the database: %s. Nothing is in them "
+                        "and no program uses them, but this station may not remove them (%s), so "
+                        "it records nothing there: that user or root removes them (rm %s), and "
+                        "the station records within ten seconds after",
+                  owner(*kept).constData(), qUtf8Printable(stay.join(QStringLiteral(" and "))),
+                  std::strerror(error), qUtf8Printable(stay.join(u' ')));
     Unlock(fd, lock);
 }
 
