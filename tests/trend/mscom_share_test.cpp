@@ -147,19 +147,29 @@ protected:
     // A's rows (the child's carry 777.5), once the stations ended. Only
     // then: root's SQLite gives the journals it opens to the file's owner,
     // which would hide B's.
-    int Rows()
+    int Rows(const QString& which = QStringLiteral("ShortPv1 = 777.5"))
     {
         int n = -1;
         db::OpenReadOnlyConnection(kLook, path_);
         db::ReadConsistent(kLook, [&](QSqlDatabase& d) {
             QSqlQuery q(d);
-            n = q.exec(QStringLiteral("select count(*) from pv_data where ShortPv1 = 777.5")) && q.next()
+            n = q.exec(QStringLiteral("select count(*) from pv_data where ") + which) && q.next()
                     ? q.value(0).toInt()
                     : -1;
             return n >= 0;
         });
         db::CloseConnection(kLook);
         return n;
+    }
+
+    // B's sqlite3 shell, with the arguments given; whether it ran.
+    ::testing::AssertionResult Shell(const QStringList& args)
+    {
+        QProcess shell;
+        shell.start(kSetpriv, As(kReader) << Sqlite3() << args);
+        if (!shell.waitForFinished(30000) || shell.exitCode() != 0)
+            return ::testing::AssertionFailure() << shell.readAllStandardError().toStdString();
+        return ::testing::AssertionSuccess();
     }
 
     // The files beside the database that belong to B.
@@ -249,11 +259,7 @@ TEST_P(SharedDatabaseTest, JournalsThatAnotherUsersReaderLeftKeepNoStationFromIt
 {
     if (Sqlite3().isEmpty())
         GTEST_SKIP() << "no sqlite3 shell here (scripts/deps.sh installs it)";
-    QProcess shell;
-    shell.start(kSetpriv, As(kReader) << Sqlite3() << QStringLiteral("-readonly") << path_
-                                      << QStringLiteral("select count(*) from pv_data"));
-    ASSERT_TRUE(shell.waitForFinished(30000));
-    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    ASSERT_TRUE(Shell({QStringLiteral("-readonly"), path_, QStringLiteral("select count(*) from pv_data")}));
     const QStringList left{QStringLiteral("station.db-shm"), QStringLiteral("station.db-wal")};
     ASSERT_EQ(ReadersFiles(), left) << "the shell left nothing of its user's: nothing to show";
 
@@ -290,6 +296,54 @@ TEST_P(SharedDatabaseTest, JournalsThatAnotherUsersReaderLeftKeepNoStationFromIt
     }
     EXPECT_LE(seconds, 11) << owner.Logged(QString()).join(u'\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(SecondsBeside(owner, nullptr, 3));
+}
+
+// A -wal of B's that holds a row the file lacks (B could write the file
+// then, and its shell kept the log at its close) is never removed: one
+// line says so, and A records once both journals are made writable for it,
+// with B's row kept.
+TEST_P(SharedDatabaseTest, AJournalOfAnotherUserThatHoldsRowsIsNeverRemoved)
+{
+    if (Sqlite3().isEmpty())
+        GTEST_SKIP() << "no sqlite3 shell here (scripts/deps.sh installs it)";
+    const QByteArray file = QFile::encodeName(path_);
+    ASSERT_EQ(::chmod(file.constData(), 0666), 0);
+    ASSERT_TRUE(Shell({path_, QStringLiteral(".dbconfig no_ckpt_on_close on"),
+                       QStringLiteral("insert into pv_data (w_id) values (60001)")}));
+    ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+    const QString wal = path_ + QStringLiteral("-wal");
+    const QString shm = path_ + QStringLiteral("-shm");
+    for (const QString& journal : {wal, shm})
+        ASSERT_TRUE(QFile::setPermissions(journal, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const qint64 size = QFileInfo(wal).size();
+    ASSERT_GT(size, 0) << "the shell left no row in its log: nothing to show";
+
+    Station owner(path_, kOwner, true);
+    ASSERT_TRUE(owner.Loaded());
+    for (int i = 0; i < 22; ++i) {
+        ASSERT_TRUE(owner.Tick());
+        EXPECT_EQ(owner.Seen(), 1);   // B's row, through B's log
+    }
+    EXPECT_EQ(QFileInfo(wal).size(), size);
+    EXPECT_EQ(ReadersFiles(), (QStringList{QStringLiteral("station.db-shm"), QStringLiteral("station.db-wal")}));
+    const QStringList lines = owner.Logged(QStringLiteral("holds changes"));
+    ASSERT_EQ(lines.size(), 1) << owner.Logged(QString()).join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(wal) && lines[0].contains(QStringLiteral("user nobody")))
+        << lines[0].toStdString();
+
+    // Done as it says.
+    for (const QString& journal : {wal, shm})
+        ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), 0666), 0);
+    int seconds = 0;
+    while (owner.Seen() <= 1 && seconds < 12) {
+        ASSERT_TRUE(owner.Tick());
+        ++seconds;
+    }
+    EXPECT_LE(seconds, 11) << owner.Logged(QString()).join(u'\n').toStdString();
+    owner.End();
+    EXPECT_GT(Rows(), 0);
+    EXPECT_EQ(Rows(QStringLiteral("w_id = 60001")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, SharedDatabaseTest, ::testing::Values(Folder::Group, Folder::Sticky),
