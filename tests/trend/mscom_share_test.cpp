@@ -346,6 +346,34 @@ TEST_P(SharedDatabaseTest, AJournalOfAnotherUserThatHoldsRowsIsNeverRemoved)
     EXPECT_EQ(Rows(QStringLiteral("w_id = 60001")), 1);
 }
 
+// A log left alone beside the file, with a row in it (its -shm gone): a
+// station that may only read reads the file without it, and makes no
+// journal to go with it, neither for its windows nor for its recorder.
+TEST_P(SharedDatabaseTest, AStationThatMayOnlyReadMakesNothingBesideALogLeftAlone)
+{
+    if (Sqlite3().isEmpty())
+        GTEST_SKIP() << "no sqlite3 shell here (scripts/deps.sh installs it)";
+    const QByteArray file = QFile::encodeName(path_);
+    ASSERT_EQ(::chmod(file.constData(), 0666), 0);
+    ASSERT_TRUE(Shell({path_, QStringLiteral(".dbconfig no_ckpt_on_close on"),
+                       QStringLiteral("insert into pv_data (w_id) values (60001)")}));
+    ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+    ASSERT_TRUE(QFile::remove(path_ + QStringLiteral("-shm")));
+    ASSERT_EQ(::chown(QFile::encodeName(path_ + QStringLiteral("-wal")).constData(), kOwner.uid, kOwner.gid), 0);
+    ASSERT_GT(QFileInfo(path_ + QStringLiteral("-wal")).size(), 0);
+
+    Station reader(path_, kReader, false);
+    ASSERT_TRUE(reader.Loaded());
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(reader.Tick());
+        EXPECT_EQ(reader.Seen(), 0);
+        EXPECT_FALSE(reader.Torn());
+    }
+    EXPECT_EQ(reader.LockTries(), 0);
+    EXPECT_EQ(ReadersFiles(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(path_ + QStringLiteral("-shm")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Folders, SharedDatabaseTest, ::testing::Values(Folder::Group, Folder::Sticky),
                          [](const ::testing::TestParamInfo<Folder>& param) {
                              return param.param == Folder::Group ? std::string("SetgidGroupFolder")
