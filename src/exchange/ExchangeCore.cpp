@@ -5,6 +5,7 @@
 #include "platform/basic/daynumbers.h"
 #include "platform/basic/logtext.h"
 #include "platform/basic/numbers.h"
+#include "platform/db/ReadOnlyReader.h"
 #include "platform/db/RecordSet.h"
 #include "platform/db/Tables.h"
 #include "platform/modbus/modbus_rtu.h"
@@ -200,31 +201,51 @@ std::optional<std::vector<int32_t>> FindWholeRecord(const QString& connection,
 {
     if (!number)
         return std::nullopt;
-    db::RecordSet rs(connection);
-    const bool opened = rs.Open(RecordQuerySql(record), {*number});
-    const bool found = opened && !rs.AtEnd();
-    // A connection that is not open was logged by the window's load; what
-    // counts here is a statement the database refused, at its start or at
-    // its first row.
-    if (rs.LastSqlError().isValid()) {
+    bool found = false;
+    bool refused = false;
+    QString refusal;
+    QVariantList fields;
+    // One state of the file (db::ReadConsistent), read again from the start
+    // where a writer changed it meanwhile under a reader without journals.
+    bool ran = false;
+    const auto read = [&] {
+        ran = true;
+        found = refused = false;
+        fields.clear();
+        db::RecordSet rs(connection);
+        const bool opened = rs.Open(RecordQuerySql(record), {*number});
+        found = opened && !rs.AtEnd();
+        // A connection that is not open was logged by the window's load;
+        // what counts here is a statement the database refused, at its
+        // start or at its first row.
+        if (rs.LastSqlError().isValid()) {
+            refused = true;
+            refusal = rs.LastError();
+            return false;
+        }
+        for (int i = 0; found && i < record.count; ++i)
+            fields << rs.Field(i);
+        rs.Close();
+        return true;
+    };
+    db::ReadConsistent(connection, [&](QSqlDatabase&) { return read(); });
+    if (!ran)
+        read();
+    if (refused) {
         if (fault)
-            fault->Failed(rs.LastError());
+            fault->Failed(refusal);
         return std::nullopt;
     }
     if (!found)
         return std::nullopt;
-    QVariantList fields;
-    for (int i = 0; i < record.count; ++i)
-        fields << rs.Field(i);
-    rs.Close();
-    int refused = 0;
-    auto values = WholeValues(fields, &refused);
+    int unfit = 0;
+    auto values = WholeValues(fields, &unfit);
     if (!values)
         qCWarning(lcExchange, "%s: record %lld is not imported: its field \"%s\" (register %d) "
                               "holds %s, which is no value a register can be written with",
                   record.what, static_cast<long long>(*number),
-                  qUtf8Printable(FieldNamesOf(record).value(record.firstValueField + refused)),
-                  record.firstRegister + refused, qUtf8Printable(ValueText(fields.value(refused))));
+                  qUtf8Printable(FieldNamesOf(record).value(record.firstValueField + unfit)),
+                  record.firstRegister + unfit, qUtf8Printable(ValueText(fields.value(unfit))));
     return values;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/basic/daynumbers.h"
 #include "platform/basic/numbers.h"
+#include "platform/db/ReadOnlyReader.h"
 #include "platform/db/Tables.h"
 
 #include <QSqlDatabase>
@@ -152,22 +153,26 @@ void RecordGridModel::Release()
 
 bool RecordGridModel::Run(const QString& sql, const QVariantList& binds)
 {
-    const QSqlDatabase d = QSqlDatabase::database(connection_, false);
-    if (!d.isOpen()) {
+    if (!QSqlDatabase::database(connection_, false).isOpen()) {
         clear();   // no file: no record, as the failed open leaves it
         return true;
     }
-    QSqlQuery q(d);
-    if (q.prepare(sql)) {
-        for (int i = 0; i < binds.size(); ++i)
-            q.bindValue(i, binds[i]);
-        q.exec();
-    }
-    setQuery(std::move(q));
-    // The tables hold a few hundred records at most: take them all now, so
-    // the statement is done and holds no snapshot of the file.
-    while (canFetchMore())
-        fetchMore();
+    // One state of the file (db::ReadConsistent), shown anew where a writer
+    // changed it meanwhile under a reader without journals.
+    db::ReadConsistent(connection_, [&](QSqlDatabase& d) {
+        QSqlQuery q(d);
+        if (q.prepare(sql)) {
+            for (int i = 0; i < binds.size(); ++i)
+                q.bindValue(i, binds[i]);
+            q.exec();
+        }
+        setQuery(std::move(q));
+        // The tables hold a few hundred records at most: take them all now,
+        // so the statement is done and holds no snapshot of the file.
+        while (canFetchMore())
+            fetchMore();
+        return !lastError().isValid();
+    });
     // A refused statement shows no record, as a query that found nothing
     // does; only the log tells them apart.
     const QSqlError error = lastError();

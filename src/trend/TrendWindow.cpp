@@ -2,6 +2,7 @@
 
 #include "platform/basic/logtext.h"
 #include "platform/basic/numbers.h"
+#include "platform/db/ReadOnlyReader.h"
 #include "platform/db/RecordSet.h"
 
 #include <QLoggingCategory>
@@ -76,7 +77,30 @@ void TrendWindow::Failed(const char* what, const QSqlError& error, unsigned read
     failing_ |= read;
 }
 
+bool TrendWindow::Consistently(const std::function<void()>& read)
+{
+    // One state of the file for each load: a reader that may not write the
+    // file reads it without journals, and such a read is checked against
+    // the file's changes and made again (db::ReadConsistent).
+    bool ran = false;
+    if (Connection() && !db_.connectionName().isEmpty())
+        db::ReadConsistent(db_.connectionName(), [&](QSqlDatabase&) {
+            ran = true;
+            read();
+            return true;
+        });
+    // A connection that could not be had: the read says so and clears.
+    if (!ran)
+        read();
+    return ran;
+}
+
 void TrendWindow::ReadHead()
+{
+    Consistently([this] { ReadHeadNow(); });
+}
+
+void TrendWindow::ReadHeadNow()
 {
     if (!Connection()) {
         if (!failing_)
@@ -126,6 +150,11 @@ void TrendWindow::ClearTrendBuffers()
 }
 
 void TrendWindow::LoadTrendWindow()
+{
+    Consistently([this] { LoadRows(); });
+}
+
+void TrendWindow::LoadRows()
 {
     ClearTrendBuffers();
     std::fill(s_.GapMark.begin(), s_.GapMark.begin() + ClearedSamples, int16_t{0});
@@ -185,12 +214,20 @@ void TrendWindow::LoadTrendWindow()
 
 void TrendWindow::LiveLoad()
 {
-    ReadHead();
-    s_.PointCount = LiveWindowSize;
-    s_.WindowSize = LiveWindowSize;
-    s_.WindowEnd = s_.HeadId;
-    s_.LastIndex = s_.WriteIndex = LiveWindowSize;
-    LoadTrendWindow();
+    // The head and the rows up to it from one state of the file. A read
+    // made again starts from the head as it was before.
+    const int32_t head = s_.HeadId;
+    const bool wrapped = s_.RingWrapped;
+    Consistently([&] {
+        s_.HeadId = head;
+        s_.RingWrapped = wrapped;
+        ReadHeadNow();
+        s_.PointCount = LiveWindowSize;
+        s_.WindowSize = LiveWindowSize;
+        s_.WindowEnd = s_.HeadId;
+        s_.LastIndex = s_.WriteIndex = LiveWindowSize;
+        LoadRows();
+    });
 }
 
 int TrendWindow::ReloadIndex() const

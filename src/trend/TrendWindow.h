@@ -9,6 +9,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <span>
 
 class QSqlError;
@@ -60,6 +61,11 @@ private:
     // an error; the read then works again.
     bool ReadBack(const QSqlQuery& query, const char* what, unsigned read);
     void Failed(const char* what, const QSqlError& error, unsigned read);
+    // Runs read as one consistent read of the file; whether it read from
+    // an open connection.
+    bool Consistently(const std::function<void()>& read);
+    void ReadHeadNow();
+    void LoadRows();
     bool Connection();   // open, or opened again just now
 
     ChartState& s_;

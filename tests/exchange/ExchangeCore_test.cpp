@@ -13,10 +13,12 @@
 #include "platform/basic/daynumbers.h"
 #include "platform/basic/numbers.h"
 #include "platform/db/DatabaseFile.h"
+#include "platform/db/ReadOnlyReader.h"
 #include "platform/db/Tables.h"
 #include "platform/modbus/modbus_rtu.h"
 #include "trend/mscom.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -910,3 +912,43 @@ TEST_F(ExchangeLinkTest, AYieldThatSaysTheWindowWentCutsTheRunShortAndSaysWhere)
 }
 
 } // namespace
+
+// A station that may only read has the import window read the file without
+// journals, and such a connection keeps the pages it read. Records stored
+// after it read, by a station that then ended, are found all the same, by
+// the lookup and by the grid.
+TEST_F(ImportRecordsTest, AReaderWithoutJournalsFindsRecordsStoredSinceItsLastRead)
+{
+    ASSERT_EQ(StoreConf(1), 1);
+    recorder.reset();
+    db::CloseConnection(kRecorder);
+    db::CloseConnection(kWindow);
+    t.closeOutside();
+    ASSERT_FALSE(QFileInfo::exists(t.path() + QStringLiteral("-wal")));
+    ASSERT_TRUE(db::ReadsWithoutJournals(db::OpenReadOnlyConnection(kWindow, t.path())));
+    QueryFault fault(QStringLiteral("test: a query of CONF"));
+    RecordGridModel grid(kWindow, ConfigGrid(), fault);
+    ASSERT_TRUE(FindWholeRecord(kWindow, ConfigImport(), 1));
+    ASSERT_TRUE(grid.ShowAll());
+    ASSERT_EQ(grid.rowCount(), 1);
+
+    // Each reader on its own after a station stored records and ended.
+    int stored = 1;
+    const auto storeUpTo = [&](int last) {
+        recorder = std::make_unique<mscom>([] { return QDateTime::currentDateTime(); }, kRecorder);
+        recorder->Timer1.stop();
+        for (; stored < last; ++stored)
+            ASSERT_EQ(StoreConf(stored + 1), stored + 1);
+        recorder.reset();
+        db::CloseConnection(kRecorder);
+        ASSERT_FALSE(QFileInfo::exists(t.path() + QStringLiteral("-wal")));
+    };
+    ASSERT_NO_FATAL_FAILURE(storeUpTo(20));
+    ASSERT_TRUE(grid.ShowAll());
+    EXPECT_EQ(grid.rowCount(), 20);
+    ASSERT_NO_FATAL_FAILURE(storeUpTo(40));
+    const auto values = FindWholeRecord(kWindow, ConfigImport(), 40, &fault);
+    ASSERT_TRUE(values);
+    EXPECT_EQ(*values, Written(ConfigImport(), 40));
+    EXPECT_TRUE(db::ReadsWithoutJournals(QSqlDatabase::database(kWindow, false)));
+}

@@ -3,6 +3,7 @@
 
 #include "ChartFixture.h"
 #include "basic/LogLines.h"
+#include "platform/db/ReadOnlyReader.h"
 #include "platform/db/Tables.h"
 #include "trend/ChartProfile.h"
 #include "trend/TrendWindow.h"
@@ -431,4 +432,32 @@ TEST(TrendWindow, ReadingAgainIsSaidOnlyOnceTheFailedReadWorks)
     EXPECT_EQ(LoadedIds(s, 10), Ids({{1, 10}}));
     EXPECT_EQ(log.warnings().size(), 1);
     EXPECT_EQ(log.infos(), QStringList{QStringLiteral("chart reads the database again")});
+}
+
+// A station that may only read the file reads it without journals, on a
+// connection that keeps the pages it read: the chart still follows the rows
+// a writer stores between two loads.
+TEST(TrendWindow, AReaderWithoutJournalsFollowsTheRowsStoredSinceItsLastLoad)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("rings.db"));
+    RingFixture ring(file);
+    const QString name = QStringLiteral("test-chart-reader");
+    ASSERT_TRUE(db::ReadsWithoutJournals(db::OpenReadOnlyConnection(name, file)));
+    {
+        ChartState s;
+        TrendWindow w(s, kOverviewChart);
+        w.SetDatabase(QSqlDatabase::database(name, false));
+        w.LiveLoad();
+        EXPECT_EQ(s.HeadId, 0);
+        for (const int head : {300, 3000, 20000}) {
+            ring.WriteRing(QStringLiteral("pv_data"), head, head, kNoon);
+            ring.SetHeads(head, 0);
+            w.LiveLoad();
+            EXPECT_EQ(s.HeadId, head);
+            EXPECT_EQ(LoadedIds(s, 241), Ids({{head - 240, head}}));
+        }
+    }
+    db::CloseConnection(name);
 }

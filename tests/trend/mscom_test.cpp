@@ -764,10 +764,11 @@ TEST_F(RecorderTest, AReadOnlyFileFailsWithOneLine)
 
 TEST_F(RecorderTest, ARunOnAReadOnlyFileLeavesNoJournalThatKeepsTheNextRunFromWriting)
 {
-    // In a writable folder SQLite makes the journal files (-wal, -shm) even
-    // for a read-only connection, with the file's read-only permissions, and
-    // leaves them when the run ends. Once the file is writable again, the
-    // next run must write all the same.
+    // In a writable folder SQLite would make the journal files (-wal, -shm)
+    // even for a read-only connection, with the file's read-only
+    // permissions, and leave them when the run ends: a run that may only
+    // read makes none. Once the file is writable again, the next run must
+    // write all the same.
     t.outside().close();
     const QString folder = QFileInfo(t.path()).absolutePath();
     ASSERT_TRUE(QFile::setPermissions(t.folder(), kOpenFolder | QFileDevice::WriteOwner));
@@ -776,9 +777,8 @@ TEST_F(RecorderTest, ARunOnAReadOnlyFileLeavesNoJournalThatKeepsTheNextRunFromWr
     QStringList output;
     ASSERT_NO_FATAL_FAILURE(RunUserChild({t.path(), QStringLiteral("3")}, output));
     EXPECT_EQ(Lines(output, QStringLiteral("warning ")).size(), 2);
-    const QString shm = t.path() + QStringLiteral("-shm");
-    ASSERT_TRUE(QFileInfo::exists(shm)) << "the read-only run left no journal: nothing to show";
-    EXPECT_FALSE(QFile::permissions(shm) & QFileDevice::WriteOwner);
+    for (const char* journal : {"-wal", "-shm"})
+        EXPECT_FALSE(QFileInfo::exists(t.path() + QLatin1String(journal))) << journal;
 
     ASSERT_TRUE(QFile::setPermissions(t.path(), kReadable | kAnyoneWrites));
     ASSERT_NO_FATAL_FAILURE(

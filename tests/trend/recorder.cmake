@@ -2,7 +2,8 @@ target_sources(core_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/mscom_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mscom_crash_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mscom_lock_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/mscom_path_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/mscom_path_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mscom_share_test.cpp)
 
 # The crash test runs the recorder in this child and kills it.
 add_executable(recorder_crash_child ${CMAKE_CURRENT_LIST_DIR}/recorder_crash_child.cpp)

@@ -16,9 +16,12 @@
 //   recorder_user_child DATABASE steps [writable]
 //     A station driven by the test: each line on standard input is one
 //     tick, one clock second and one steady second after the last, and is
-//     answered with "held=H short=S" (H: whether the recorder may write the
-//     rings). As in the station, a window's connection to the file is open
-//     beside the recorder's. "ready" once the recorder is loaded, before
+//     answered with "held=H short=S seen=N torn=T" (H: whether the
+//     recorder may write the rings; N: the short ring's rows as the
+//     window's connection reads them, in one consistent read with the head;
+//     T: 1 where that read found a head that names no row or rows above
+//     it, which a ring recorded from empty never has). As in the station,
+//     a window's connection to the file is open beside the recorder's. "ready" once the recorder is loaded, before
 //     the first tick. Its ring rows carry 777.5. The file must not be
 //     writable without "writable" (exit code 3) and must be with it (exit
 //     code 4). Ends at the end of the input.
@@ -36,6 +39,7 @@
 
 #include "device/Met1.h"
 #include "platform/db/DatabaseFile.h"
+#include "platform/db/ReadOnlyReader.h"
 #include "trend/RecorderShared.h"
 #include "trend/mscom.h"
 
@@ -136,7 +140,19 @@ int Steps()
     while (std::fgets(line, sizeof line, stdin)) {
         ++second;
         recorder.Timer1_Timer();
-        std::printf("held=%d short=%d\n", recorder.HoldsRings() ? 1 : 0, recorder.ShortRingId);
+        int seen = -1, head = -1;
+        db::ReadConsistent(QStringLiteral("overview"), [&](QSqlDatabase& d) {
+            QSqlQuery rows(d), heads(d);
+            seen = rows.exec(QStringLiteral("select count(*) from pv_data")) && rows.next()
+                       ? rows.value(0).toInt()
+                       : -1;
+            head = heads.exec(QStringLiteral("select ShortHead from sl_void")) && heads.next()
+                       ? heads.value(0).toInt()
+                       : -1;
+            return seen >= 0 && head >= 0;
+        });
+        std::printf("held=%d short=%d seen=%d torn=%d\n", recorder.HoldsRings() ? 1 : 0,
+                    recorder.ShortRingId, seen, seen != head ? 1 : 0);
         std::fflush(stdout);
     }
     PrintEnd(recorder);

@@ -3,22 +3,28 @@
 #include "platform/basic/logtext.h"
 #include "platform/db/FoldedAt.h"
 #include "platform/db/LogFolder.h"
+#include "platform/db/ReadOnlyReader.h"
 #include "platform/db/Tables.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QVariant>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
+#include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +92,152 @@ QString ConnectionUri(const QString& path)
 
 // Opens d, whose name and options are set, on the file at path.
 bool Open(QSqlDatabase& d, const QString& path, int busyTimeoutMs);
+
+// Whether a connection of this process other than except is open on the
+// file at path over its journals (one without journals uses none).
+bool OtherConnectionOpenOn(const QString& path, const QString& except)
+{
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        if (name == except)
+            continue;
+        const QSqlDatabase d = QSqlDatabase::database(name, false);
+        if (d.isOpen() && ConnectionOnPath(d, path) && !ReadsWithoutJournals(d))
+            return true;
+    }
+    return false;
+}
+
+QString UserName(uid_t uid)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+// SQLite's locks on the database file: a connection in WAL mode holds a
+// read lock on the shared range for as long as it is open, and one that
+// opens takes it before it looks at the journals; the last one to close
+// removes them under a write lock on the whole range.
+constexpr off_t kSqlitePendingByte = 0x40000000;
+constexpr off_t kSqliteLockBytes = 2 + 510;   // pending, reserved, shared
+
+void Unlock(int fd, struct flock& lock)
+{
+    lock.l_type = F_UNLCK;
+    ::fcntl(fd, F_OFD_SETLK, &lock);
+    ::close(fd);
+}
+
+// Journals that another user left beside the file, and this process may
+// not write, make every connection of it read-only: the station would
+// record nothing, this run and every later one, until they are gone. A
+// program of that user that only read the file leaves them so (its
+// connection may not remove them), empty, once it ends. Where no program
+// has the file open and the -wal holds nothing, they are removed as SQLite
+// removes journals at the last close: under the write lock that keeps
+// every other program from opening the file meanwhile. Where they cannot be
+// removed, one line says which, whose, and what to do. Called only while
+// no connection of this process uses them.
+void RemoveLeftJournals(const QString& path)
+{
+    if (MayOnlyRead(path))
+        return;
+    struct Left {
+        QByteArray name;
+        struct stat st;
+    };
+    std::vector<Left> left;
+    const QByteArray file = QFile::encodeName(path);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        Left l{file + suffix, {}};
+        if (::stat(l.name.constData(), &l.st) == 0
+            && ::faccessat(AT_FDCWD, l.name.constData(), W_OK, AT_EACCESS) != 0)
+            left.push_back(l);
+    }
+    // One line per journal and fault while it lasts.
+    static QSet<QString> said;
+    const auto once = [](const Left& l, const char* fault) {
+        const QString key = QStringLiteral("%1 %2 %3 %4")
+                                .arg(QFile::decodeName(l.name))
+                                .arg(l.st.st_ino)
+                                .arg(l.st.st_uid)
+                                .arg(QLatin1String(fault));
+        if (said.contains(key))
+            return false;
+        said.insert(key);
+        return true;
+    };
+    const auto named = [](const Left& l) {
+        return basic::LogEscaped(QFile::decodeName(l.name)).toUtf8();
+    };
+    const auto owner = [](const Left& l) { return UserName(l.st.st_uid).toUtf8(); };
+    if (left.empty())
+        return;
+    const int fd = ::open(file.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kSqlitePendingByte;
+    lock.l_len = kSqliteLockBytes;
+    // An open file description's lock: taken and given back without
+    // touching the locks SQLite holds in this process. A program that has the file open uses the journals as they are (and
+    // its user's live writer is no fault); the recorder's own line says
+    // that nothing is stored meanwhile, and it tries again when it opens
+    // its connection again.
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        ::close(fd);
+        return;
+    }
+    for (const Left& l : left) {
+        if (l.name.endsWith("-wal") && l.st.st_size > 0) {
+            // It may hold rows the file lacks: never thrown away.
+            if (once(l, "rows"))
+                qCWarning(lcDb, "the journal %s belongs to user %s and holds changes that may not be "
+                                "in the database yet, so it is never removed; the station records "
+                                "nothing there until that user or root makes it writable for this "
+                                "user (chmod a+w on it and on the -shm beside it)",
+                          named(l).constData(), owner(l).constData());
+            Unlock(fd, lock);
+            return;
+        }
+    }
+    QStringList stay;
+    int error = 0;
+    const Left* kept = nullptr;
+    for (const Left& l : left) {
+        // Looked at again under the lock: the same file, still empty.
+        struct stat now {};
+        if (::stat(l.name.constData(), &now) != 0)
+            continue;
+        if (now.st_ino != l.st.st_ino || (l.name.endsWith("-wal") && now.st_size > 0))
+            break;
+        if (::unlink(l.name.constData()) == 0) {
+            qCInfo(lcDb, "removed the journal %s that user %s left beside the database: it held "
+                         "nothing, and it kept this station from writing there",
+                   named(l).constData(), owner(l).constData());
+            continue;
+        }
+        error = errno;
+        if (once(l, "stays")) {
+            stay << QString::fromUtf8(named(l));
+            kept = &l;
+        }
+    }
+    // Both journals of one reader stay together: one line for them.
+    if (kept)
+        qCWarning(lcDb, "journals of user %s are left beside the database: %s. Nothing is in them "
+                        "and no program uses them, but this station may not remove them (%s), so "
+                        "it records nothing there: that user or root removes them (rm %s), and "
+                        "the station records within ten seconds after",
+                  owner(*kept).constData(), qUtf8Printable(stay.join(QStringLiteral(" and "))),
+                  std::strerror(error), qUtf8Printable(stay.join(u' ')));
+    Unlock(fd, lock);
+}
 
 // A file as the file system knows it, whatever its name.
 struct FileId {
@@ -238,8 +390,11 @@ bool InstallIfMissing()
 {
     const QString path = DatabasePath();
     const bool empty = EmptyFileAt(path).has_value();
-    if (!empty && QFileInfo::exists(path))
+    if (!empty && QFileInfo::exists(path)) {
+        if (!OtherConnectionOpenOn(path, QString()))
+            RemoveLeftJournals(path);
         return true;
+    }
     QString error;
     if (InstallAt(path, &error)) {
         qCInfo(lcDb, "installed a new database at %s%s", qUtf8Printable(basic::LogEscaped(path)),
@@ -270,14 +425,11 @@ QSqlDatabase OpenConnection(const QString& owner)
 QSqlDatabase OpenConnection(const QString& owner, int busyTimeoutMs)
 {
     const QString path = DatabasePath();
-    const QString uri = ConnectionUri(path);
     QSqlDatabase d = QSqlDatabase::contains(owner) ? QSqlDatabase::database(owner, false)
                                                    : QSqlDatabase::addDatabase(kDriver, owner);
-    if (d.isOpen() && d.databaseName() == uri)
+    if (d.isOpen() && ConnectionOnPath(d, path))
         return d;
     d.close();
-    d.setDatabaseName(uri);
-    d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     Open(d, path, busyTimeoutMs);
     return d;
 }
@@ -286,7 +438,22 @@ namespace {
 
 bool Open(QSqlDatabase& d, const QString& path, int busyTimeoutMs)
 {
+    // A process that may only read the file reads it without journals
+    // while no writer has its own beside it: those SQLite would make for
+    // it would be this user's, and keep the file's owner from writing.
+    if (MayOnlyRead(path) && !WriterJournalsBeside(path)) {
+        if (!OpenWithoutJournals(d, path, false))
+            return false;
+        NamesAreNeverTexts(d);
+        QuotedNamesAreNames(d);
+        QSqlQuery(d).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeoutMs));
+        return true;
+    }
+    if (!OtherConnectionOpenOn(path, d.connectionName()))
+        RemoveLeftJournals(path);
     MendJournalFiles(path);
+    d.setDatabaseName(ConnectionUri(path));
+    d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     if (!d.open())
         return false;
     d.driver()->setProperty(kFoldedAt, qint64(sqlite3_total_changes64(NativeHandle(d))));
@@ -407,11 +574,10 @@ bool FoldLog(const QSqlDatabase& d)
 std::optional<QStringList> ReopenAllAtPath()
 {
     const QString path = DatabasePath();
-    const QString uri = ConnectionUri(path);
     std::vector<QSqlDatabase> old;
     for (const QString& name : QSqlDatabase::connectionNames()) {
         QSqlDatabase d = QSqlDatabase::database(name, false);
-        if (d.isOpen() && d.databaseName() == uri)
+        if (d.isOpen() && ConnectionOnPath(d, path))
             old.push_back(d);
     }
     // SQLite skips its fold when a connection to a file that has moved

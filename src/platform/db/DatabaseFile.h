@@ -54,6 +54,13 @@ inline constexpr int DefaultBusyTimeoutMs = 1000;
 // with the database file's permissions, so a file that was read-only when
 // they were made would leave them read-only, and every later connection
 // (after a restart too) read-only with them.
+//
+// A process that may only read the file opens it without journals while no
+// writer has its own beside it (platform/db/ReadOnlyReader.h): it leaves
+// nothing that would keep the file's owner from writing. A process that may
+// write it first removes the empty journals that another user left and it
+// may not write, where no program has the file open; where the folder does
+// not let it, one line names them, their owner and what to do.
 QSqlDatabase OpenConnection(const QString& owner);
 QSqlDatabase OpenConnection(const QString& owner, int busyTimeoutMs);
 

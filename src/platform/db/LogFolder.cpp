@@ -121,7 +121,10 @@ LogFolder::~LogFolder()
 void LogFolder::Fold(const QSqlDatabase& d)
 {
     sqlite3* handle = NativeHandle(d);
-    if (!handle)
+    // A connection that may only read folds nothing: its second connection
+    // could not write either, and where the journals were missing it would
+    // make them, as this process's user's files.
+    if (!handle || sqlite3_db_readonly(handle, "main") == 1)
         return;
     std::unique_lock lock(s_->m);
     s_->TellFolded(d, handle);
