@@ -3,6 +3,7 @@
 #include "platform/basic/logtext.h"
 #include "platform/basic/numbers.h"
 #include "platform/db/RecordSet.h"
+#include "platform/db/Rings.h"
 
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -46,7 +47,14 @@ bool TrendWindow::Exec(QSqlQuery& query, const char* what)
     // station made it) holds the database's reason; running it anyway
     // would replace that with "No query".
     const QSqlError prepared = query.lastError();
-    if (!prepared.isValid() && query.exec()) {
+    if (!prepared.isValid() && query.exec())
+        return Succeeded({}, what);
+    return Succeeded(prepared.isValid() ? prepared : query.lastError(), what);
+}
+
+bool TrendWindow::Succeeded(const QSqlError& error, const char* what)
+{
+    if (!error.isValid()) {
         if (failing_)
             qCInfo(lcChart) << "chart reads the database again";
         failing_ = false;
@@ -54,9 +62,7 @@ bool TrendWindow::Exec(QSqlQuery& query, const char* what)
     }
     // One line when the chart's reads start failing, not one per reload.
     if (!failing_)
-        qCWarning(lcChart).noquote()
-            << what << "failed:"
-            << basic::LogEscaped((prepared.isValid() ? prepared : query.lastError()).text());
+        qCWarning(lcChart).noquote() << what << "failed:" << basic::LogEscaped(error.text());
     failing_ = true;
     return false;
 }
@@ -69,21 +75,11 @@ void TrendWindow::ReadHead()
         failing_ = true;
         return;
     }
-    QSqlQuery head(db_);
-    head.setForwardOnly(true);
-    head.prepare(db::SpellOutStar(QStringLiteral("select * from  sl_void")));
-    if (!Exec(head, "head read") || !head.next())
+    QSqlError error;
+    const std::optional<int32_t> head = db::ring::ReadHead(db_, profile_.headField, &error);
+    if (!Succeeded(error, "head read") || !head)
         return;
-    bool ok = false;
-    const double value = head.value(profile_.headField).toDouble(&ok);
-    if (!ok)
-        return;
-    auto id = basic::RoundToLong(value);
-    if (!id)
-        return;
-    // A head outside the ring is taken as the empty ring's head, as the
-    // recorder takes it: the next row it writes is id 1.
-    s_.HeadId = (*id >= 0 && *id <= RingMaxId) ? *id : 0;
+    s_.HeadId = *head;
 
     QSqlQuery top(db_);
     top.setForwardOnly(true);
@@ -119,21 +115,21 @@ void TrendWindow::LoadTrendWindow()
     rows.setForwardOnly(true);
     const QString table = QLatin1String(profile_.table);
     const QString id = QLatin1String(profile_.idField);
-    const bool wraps = end < size;
-    s_.WindowStart = wraps ? RingMaxId - (size - end) : end - size;
-    if (more && !wraps) {
+    const db::ring::IdWindow ids = db::ring::WindowIds(end, size);
+    s_.WindowStart = ids.start;
+    if (more && ids.newer.Empty()) {
         rows.prepare(db::SpellOutStar(QStringLiteral("select * from  %1 where %2  between ? and ? "
                                                      "order by w_date,w_time")
                                           .arg(table, id)));
-        rows.addBindValue(s_.WindowStart + 1);
-        rows.addBindValue(end);
+        rows.addBindValue(ids.older.first);
+        rows.addBindValue(ids.older.last);
     } else if (more) {
         rows.prepare(db::SpellOutStar(QStringLiteral("select * from  %1 where %2 between 1 and ? "
                                                      "or %2 between ? and ? order by w_date,w_time ")
                                           .arg(table, id)));
-        rows.addBindValue(end);
-        rows.addBindValue(s_.WindowStart + 1);
-        rows.addBindValue(RingMaxId);
+        rows.addBindValue(ids.newer.last);
+        rows.addBindValue(ids.older.first);
+        rows.addBindValue(ids.older.last);
     }
     more = more && Exec(rows, "window load");
 

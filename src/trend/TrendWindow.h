@@ -11,6 +11,7 @@
 #include <QString>
 #include <span>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace chart {
@@ -52,6 +53,8 @@ public:
 
 private:
     bool Exec(QSqlQuery& query, const char* what);
+    // Whether there was no error; logs the first of a run of failures.
+    bool Succeeded(const QSqlError& error, const char* what);
     bool Connection();   // open, or opened again just now
 
     ChartState& s_;
