@@ -104,6 +104,9 @@ QByteArray Digest(const QString& path)
         return ::testing::AssertionFailure() << "time " << fields[0].toStdString() << ", not "
                                              << Stamp(time).toStdString() << " (row " << n << ")";
     const ringfile::Values v = ringfile::Mixed(n, salt);
+    // The shortest forms: a whole number as such, a tenth with one decimal.
+    if (fields[1] != QByteArray::number(n % 2000) || fields[2] != QByteArray::number((n % 1000) / 10.0))
+        return ::testing::AssertionFailure() << "not the shortest form: " << line.toStdString();
     for (int k = 0; k < 8; ++k) {
         const QByteArray& text = fields[k + 1];
         float back = 0;
