@@ -41,9 +41,14 @@ const char* const kHelp =
     "  the recorded single-precision numbers, each in the shortest form that\n"
     "  reads back to the same single. Seconds the station did not record are\n"
     "  not in the file: a gap stays a gap.\n"
-    "  --from, --to   only the rows at or after, at or before that time.\n"
+    "  --from, --to   only the rows at or after, at or before that time (quotes\n"
+    "                 may be left out, or a T put between date and time).\n"
     "  The export only reads: it may run while a station records into the file,\n"
     "  as another user who may only read it, and it changes nothing.\n"
+    "  A missing file, a file that is not the station's database, a wrong ring\n"
+    "  name or time: one line on standard error, exit status 1 (the file) or 2\n"
+    "  (the command line), no row. A reader that stops early (| head) ends the\n"
+    "  export quietly.\n"
     "  Example: zc4160-station --export long --from \"2026-03-14 08:00:00\" > day.csv\n";
 
 namespace {
@@ -100,7 +105,7 @@ qint64 SecondKey(const QDate& date, const QTime& time)
 std::optional<qint64> ParseTime(const QString& text)
 {
     static const QRegularExpression form(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[ T](\\d{2}):(\\d{2}):(\\d{2})$"));
     const QRegularExpressionMatch m = form.match(text.trimmed());
     if (!m.hasMatch())
         return std::nullopt;
@@ -169,6 +174,12 @@ std::optional<Request> Parse(const QStringList& args, QString& fault)
             }
             value = args[++i];
         }
+        // A time typed without quotes comes as two arguments.
+        static const QRegularExpression dateOnly(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+        static const QRegularExpression clockOnly(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
+        if (hit->text != &ringName && dateOnly.match(*value).hasMatch() && i + 1 < args.size()
+            && clockOnly.match(args[i + 1]).hasMatch())
+            *value += QLatin1Char(' ') + args[++i];
         *hit->given = true;
         *hit->text = *value;
     }

@@ -224,17 +224,21 @@ TEST_F(RingExportTest, FullShortRingInTimeOrderAcrossTheWrapWithExactValues)
 }
 
 // Where no station has the file open, nothing of the export's is left
-// beside it: no journal, no index of the log.
-TEST_F(RingExportTest, LeavesNoFileBesideTheDatabase)
+// beside it: no journal, no index of the log; and the file is unchanged.
+TEST(RingExportFileTest, LeavesNoFileBesideTheDatabase)
 {
-    const std::string before = Listing(file_->folder());
-    const QByteArray digest = Digest(file_->path());
+    TempDatabase file;
+    ASSERT_TRUE(ringfile::Fill(file.path(), db::ShortRingTable, 100, 100, kOldest, 1));
+    ASSERT_TRUE(ringfile::Fill(file.path(), db::LongRingTable, 100, 100, kOldest, 10));
+    const std::string before = Listing(file.folder());
+    const QByteArray digest = Digest(file.path());
     for (const char* ring : {"short", "long"}) {
         const Outcome o = Export({QStringLiteral("--export"), QLatin1String(ring)});
         ASSERT_EQ(o.status, 0) << o.err.toStdString();
+        EXPECT_EQ(o.Lines().size(), 101);
     }
-    EXPECT_EQ(Listing(file_->folder()), before) << "the export made or changed a file";
-    EXPECT_EQ(Digest(file_->path()), digest);
+    EXPECT_EQ(Listing(file.folder()), before) << "the export made or changed a file";
+    EXPECT_EQ(Digest(file.path()), digest);
 }
 
 TEST_F(RingExportTest, LongRingTenSecondsApartWithItsGap)
@@ -272,8 +276,18 @@ TEST_F(RingExportTest, KeepsTheRowsWithinTheBounds)
     };
     for (const Case& c : cases) {
         QStringList args{QStringLiteral("--export"), QLatin1String(c.ring)};
-        if (c.from)
-            args << QStringLiteral("--from") << Stamp(kOldest.addSecs(*c.from));
+        // Each case types its lower bound in one of the forms a user may
+        // type: quoted, after "=", with a T, or without quotes (two
+        // arguments).
+        if (c.from) {
+            const QString from = Stamp(kOldest.addSecs(*c.from));
+            switch ((&c - cases) % 4) {
+            case 0: args << QStringLiteral("--from") << from; break;
+            case 1: args << QStringLiteral("--from=") + from; break;
+            case 2: args << QStringLiteral("--from") << QString(from).replace(QLatin1Char(' '), QLatin1Char('T')); break;
+            default: args << QStringLiteral("--from") << from.split(QLatin1Char(' '));
+            }
+        }
         if (c.to)
             args << QStringLiteral("--to=%1").arg(Stamp(kOldest.addSecs(*c.to)));
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
