@@ -77,7 +77,8 @@ QString MakeRing(const QString& folder, int rows)
 {
     const QString path = folder + QStringLiteral("/ring%1.db").arg(rows);
     const QDateTime oldest(QDate(2026, 3, 14), QTime(0, 0));
-    if (!db::InstallAt(path) || !ringfile::Fill(path, db::ShortRingTable, rows, rows == db::ring::MaxId ? 30000 : rows, oldest, 1))
+    const int32_t head = rows == db::ring::MaxId ? 30000 : rows;
+    if (!db::InstallAt(path) || !ringfile::Fill(path, db::ShortRingTable, rows, head, oldest, 1))
         return {};
     return path;
 }

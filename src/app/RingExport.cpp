@@ -141,7 +141,8 @@ std::optional<Request> Parse(const QStringList& args, QString& fault)
     for (int i = 0; i < args.size(); ++i) {
         QString option = args[i];
         std::optional<QString> value;
-        if (const qsizetype eq = option.indexOf(QLatin1Char('=')); option.startsWith(QLatin1String("--")) && eq > 0) {
+        const qsizetype eq = option.indexOf(QLatin1Char('='));
+        if (option.startsWith(QLatin1String("--")) && eq > 0) {
             value = option.mid(eq + 1);
             option.truncate(eq);
         }
@@ -158,7 +159,8 @@ std::optional<Request> Parse(const QStringList& args, QString& fault)
             if (option == QLatin1String(v.option))
                 hit = &v;
         if (!hit) {
-            fault = QStringLiteral("unknown argument %1: see %2 --help").arg(Quoted(args[i]), QLatin1String(kName));
+            fault = QStringLiteral("unknown argument %1: see %2 --help")
+                        .arg(Quoted(args[i]), QLatin1String(kName));
             return std::nullopt;
         }
         if (*hit->given) {
@@ -169,7 +171,8 @@ std::optional<Request> Parse(const QStringList& args, QString& fault)
             if (i + 1 >= args.size()) {
                 fault = option == QLatin1String("--export")
                             ? QStringLiteral("--export needs a ring: write --export short or --export long")
-                            : QStringLiteral("%1 needs a time: write it as \"YYYY-MM-DD HH:MM:SS\"").arg(option);
+                            : QStringLiteral("%1 needs a time: write it as \"YYYY-MM-DD HH:MM:SS\"")
+                                  .arg(option);
                 return std::nullopt;
             }
             value = args[++i];
@@ -202,7 +205,8 @@ std::optional<Request> Parse(const QStringList& args, QString& fault)
         const QString& text;
         std::optional<qint64>& key;
     };
-    for (const Bound& b : {Bound{"--from", fromGiven, fromText, r.from}, Bound{"--to", toGiven, toText, r.to}}) {
+    for (const Bound& b :
+         {Bound{"--from", fromGiven, fromText, r.from}, Bound{"--to", toGiven, toText, r.to}}) {
         if (!b.given)
             continue;
         b.key = ParseTime(b.text);
