@@ -367,12 +367,15 @@ struct RowReader {
         spool.Restart();
         spool.Put(kHeader);
         QSqlError error;
-        const std::optional<int32_t> head = db::ring::ReadHead(d, request.ring->headField, &error);
+        std::optional<int32_t> head = db::ring::ReadHead(d, request.ring->headField, &error);
+        // Where sl_void names no head, the newest row stands for it, as the
+        // recorder takes it when it starts on such a file.
+        if (!head && !error.isValid())
+            head = db::ring::NewestId(d, request.ring->table, &error);
         if (error.isValid()) {
             Fail(error.nativeErrorCode().toInt(), error.databaseText());
             return false;
         }
-        // Without a head (sl_void holds no row) the rows go out by id.
         const db::ring::IdWindow ids = db::ring::Unrolled(head.value_or(0));
         const QString table = QLatin1String(request.ring->table);
         const QString id = db::FieldNames(*db::FindTable(table)).first();

@@ -4,6 +4,7 @@
 #include "platform/basic/logtext.h"
 #include "platform/basic/numbers.h"
 #include "platform/db/DatabaseFile.h"
+#include "platform/db/Rings.h"
 #include "platform/db/Tables.h"
 #include "trend/RecorderShared.h"
 
@@ -28,17 +29,17 @@ constexpr int kTickMs = 100;
 // What differs between the short and the long ring.
 struct mscom::Ring {
     const char* findSql;     // the row with a given id
-    const char* newestSql;   // the newest row by date and time
+    const char* table;       // for the newest row by date and time
     int headField;
 };
 
 const mscom::Ring mscom::kShortRing{
     "select * from  pv_data where w_id=?",
-    "select * from  pv_data order by w_date desc, w_time desc, w_id desc limit 1",
+    db::ShortRingTable,
     db::heads::ShortHead};
 const mscom::Ring mscom::kLongRing{
     "select * from  Lpv_wdjl   Where lw_id = ?",
-    "select * from  Lpv_wdjl order by w_date desc, w_time desc, lw_id desc limit 1",
+    db::LongRingTable,
     db::heads::LongHead};
 
 namespace {
@@ -411,7 +412,7 @@ std::optional<int32_t> mscom::NewestId(const Ring& ring)
     // before the change may be overwritten early; it still keeps the ids
     // inside the ring and the head naming a stored row.
     int32_t id = 0;
-    if (!rs_.Open(QString::fromLatin1(ring.newestSql)))
+    if (!rs_.Open(db::ring::NewestRowSql(ring.table)))
         return std::nullopt;
     if (!rs_.AtEnd())
         basic::AssignRounded(id, rs_.Field(db::ring::Id).toDouble());

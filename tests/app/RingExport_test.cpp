@@ -241,6 +241,28 @@ TEST(RingExportFileTest, LeavesNoFileBesideTheDatabase)
     EXPECT_EQ(Digest(file.path()), digest);
 }
 
+// A file whose sl_void names no head (its row gone, or the head empty):
+// the newest row stands for the head, and the ring still comes out in
+// time order across the wrap.
+TEST(RingExportHeadTest, WithoutAHeadTheNewestRowStandsForIt)
+{
+    for (const char* heads : {"delete from sl_void", "update sl_void set ShortHead = NULL"}) {
+        SCOPED_TRACE(heads);
+        TempDatabase file;
+        constexpr int kRows = 2000;
+        // Ids 64501..65500 then 1..1000: the ring wrapped.
+        ASSERT_TRUE(ringfile::Fill(file.path(), db::ShortRingTable, kRows, 1000, kOldest, 1));
+        file.exec(QLatin1String(heads));
+        file.closeOutside();
+        const Outcome o = Export({QStringLiteral("--export"), QStringLiteral("short")});
+        ASSERT_EQ(o.status, 0) << o.err.toStdString();
+        const QList<QByteArray> lines = o.Lines();
+        ASSERT_EQ(lines.size(), 1 + kRows);
+        for (int n = 0; n < kRows; ++n)
+            ASSERT_TRUE(IsRow(lines[n + 1], kOldest.addSecs(n), n, 0));
+    }
+}
+
 TEST_F(RingExportTest, LongRingTenSecondsApartWithItsGap)
 {
     const Outcome o = Export({QStringLiteral("--export=long")});

@@ -48,4 +48,28 @@ std::optional<int32_t> ReadHead(const QSqlDatabase& d, int headField, QSqlError*
     return (*id >= 0 && *id <= MaxId) ? *id : 0;
 }
 
+QString NewestRowSql(const char* table)
+{
+    const QString name = QLatin1String(table);
+    const TableLayout* layout = FindTable(name);
+    const QString id = layout ? FieldNames(*layout).value(Id) : QStringLiteral("rowid");
+    return QStringLiteral("select * from  %1 order by w_date desc, w_time desc, %2 desc limit 1").arg(name, id);
+}
+
+std::optional<int32_t> NewestId(const QSqlDatabase& d, const char* table, QSqlError* error)
+{
+    QSqlQuery newest(d);
+    newest.setForwardOnly(true);
+    newest.prepare(SpellOutStar(NewestRowSql(table)));
+    if (newest.lastError().isValid() || !newest.exec()) {
+        if (error)
+            *error = newest.lastError();
+        return std::nullopt;
+    }
+    int32_t id = 0;
+    if (newest.next())
+        basic::AssignRounded(id, newest.value(Id).toDouble());
+    return (id >= 0 && id <= MaxId) ? id : 0;
+}
+
 } // namespace db::ring

@@ -41,4 +41,12 @@ inline IdWindow Unrolled(int32_t head) { return WindowIds(head, MaxId); }
 // missing; *error then tells the statement's fault, if it failed.
 std::optional<int32_t> ReadHead(const QSqlDatabase& d, int headField, QSqlError* error = nullptr);
 
+// The query of a ring's newest row by its stamp (of two with one stamp,
+// the higher id): the best guess at the head where sl_void names none.
+// A clock that was set back makes it older than the true head.
+QString NewestRowSql(const char* table);
+// The id of that row (0 for an empty ring or an id outside the ring);
+// nothing where the query failed, *error then telling why.
+std::optional<int32_t> NewestId(const QSqlDatabase& d, const char* table, QSqlError* error = nullptr);
+
 } // namespace db::ring
