@@ -4,6 +4,7 @@
 #include "platform/basic/numbers.h"
 #include "platform/db/ReadOnlyReader.h"
 #include "platform/db/RecordSet.h"
+#include "platform/db/Rings.h"
 
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -60,13 +61,18 @@ bool TrendWindow::ReadBack(const QSqlQuery& query, const char* what, unsigned re
         Failed(what, query.lastError(), read);
         return false;
     }
+    Worked(read);
+    return true;
+}
+
+void TrendWindow::Worked(unsigned read)
+{
     // Back only once every read that failed has read again: a read that
     // works beside one that still fails is no end of the fault.
     const unsigned before = failing_;
     failing_ &= ~(read | NoConnection);
     if (before && !failing_)
         qCInfo(lcChart) << "chart reads the database again";
-    return true;
 }
 
 void TrendWindow::Failed(const char* what, const QSqlError& error, unsigned read)
@@ -108,25 +114,16 @@ void TrendWindow::ReadHeadNow()
         failing_ |= NoConnection;
         return;
     }
-    QSqlQuery head(db_);
-    head.setForwardOnly(true);
-    head.prepare(db::SpellOutStar(QStringLiteral("select * from  sl_void")));
-    if (!Exec(head, "head read", HeadRead))
+    QSqlError error;
+    const std::optional<int32_t> head = db::ring::ReadHead(db_, profile_.headField, &error);
+    if (error.isValid()) {
+        Failed("head read", error, HeadRead);
         return;
-    const bool row = head.next();
-    if (!ReadBack(head, "head read", HeadRead) || !row)
+    }
+    Worked(HeadRead);
+    if (!head)
         return;
-    bool ok = false;
-    const double value = head.value(profile_.headField).toDouble(&ok);
-    if (!ok)
-        return;
-    auto id = basic::RoundToLong(value);
-    if (!id)
-        return;
-    // A head outside the ring names no row: the window is the empty ring's
-    // until the recorder stores the head it takes from the ring's newest
-    // row, at its next tick.
-    s_.HeadId = (*id >= 0 && *id <= RingMaxId) ? *id : 0;
+    s_.HeadId = *head;
 
     QSqlQuery top(db_);
     top.setForwardOnly(true);
@@ -170,21 +167,21 @@ void TrendWindow::LoadRows()
     rows.setForwardOnly(true);
     const QString table = QLatin1String(profile_.table);
     const QString id = QLatin1String(profile_.idField);
-    const bool wraps = end < size;
-    s_.WindowStart = wraps ? RingMaxId - (size - end) : end - size;
-    if (more && !wraps) {
+    const db::ring::IdWindow ids = db::ring::WindowIds(end, size);
+    s_.WindowStart = ids.start;
+    if (more && ids.newer.Empty()) {
         rows.prepare(db::SpellOutStar(QStringLiteral("select * from  %1 where %2  between ? and ? "
                                                      "order by w_date,w_time")
                                           .arg(table, id)));
-        rows.addBindValue(s_.WindowStart + 1);
-        rows.addBindValue(end);
+        rows.addBindValue(ids.older.first);
+        rows.addBindValue(ids.older.last);
     } else if (more) {
         rows.prepare(db::SpellOutStar(QStringLiteral("select * from  %1 where %2 between 1 and ? "
                                                      "or %2 between ? and ? order by w_date,w_time ")
                                           .arg(table, id)));
-        rows.addBindValue(end);
-        rows.addBindValue(s_.WindowStart + 1);
-        rows.addBindValue(RingMaxId);
+        rows.addBindValue(ids.newer.last);
+        rows.addBindValue(ids.older.first);
+        rows.addBindValue(ids.older.last);
     }
     more = more && Exec(rows, "window load", WindowLoad);
     const bool ran = more;

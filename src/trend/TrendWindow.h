@@ -60,6 +60,8 @@ private:
     // After the query's rows were stepped through: whether that went without
     // an error; the read then works again.
     bool ReadBack(const QSqlQuery& query, const char* what, unsigned read);
+    // The read went without an error.
+    void Worked(unsigned read);
     void Failed(const char* what, const QSqlError& error, unsigned read);
     // Runs read as one consistent read of the file; whether it read from
     // an open connection.

@@ -4,6 +4,7 @@
 #include "platform/basic/logtext.h"
 #include "platform/basic/numbers.h"
 #include "platform/db/DatabaseFile.h"
+#include "platform/db/Rings.h"
 #include "platform/db/Tables.h"
 #include "trend/RecorderShared.h"
 
@@ -28,19 +29,17 @@ constexpr int kTickMs = 100;
 // What differs between the short and the long ring.
 struct mscom::Ring {
     const char* findSql;     // the row with a given id
-    const char* newestSql;   // the newest row of the ring by date and time
+    const char* table;       // for the newest row by date and time
     int headField;
 };
 
 const mscom::Ring mscom::kShortRing{
     "select * from  pv_data where w_id=?",
-    "select * from  pv_data where w_id between 1 and ? and typeof(w_date) in ('integer', 'real') "
-    "and typeof(w_time) in ('integer', 'real') order by w_date desc, w_time desc, w_id desc limit 1",
+    db::ShortRingTable,
     db::heads::ShortHead};
 const mscom::Ring mscom::kLongRing{
     "select * from  Lpv_wdjl   Where lw_id = ?",
-    "select * from  Lpv_wdjl where lw_id between 1 and ? and typeof(w_date) in ('integer', 'real') "
-    "and typeof(w_time) in ('integer', 'real') order by w_date desc, w_time desc, lw_id desc limit 1",
+    db::LongRingTable,
     db::heads::LongHead};
 
 namespace {
@@ -420,7 +419,7 @@ std::optional<int32_t> mscom::NewestId(const Ring& ring)
     // a time that are numbers (SQLite orders a text or a blob above every
     // number, so one such stamp would pass for the newest).
     int32_t id = 0;
-    if (!rs_.Open(QString::fromLatin1(ring.newestSql), {db::ring::MaxId}))
+    if (!rs_.Open(db::ring::NewestRowSql(ring.table)))
         return std::nullopt;
     if (!rs_.AtEnd())
         basic::AssignRounded(id, rs_.Field(db::ring::Id).toDouble());

@@ -1,6 +1,9 @@
 // The station started where Qt has nowhere to show its windows: it says
 // what is missing in one line and ends, before Qt tries; a platform named
-// for Qt (offscreen, as the tests run) needs no desktop session.
+// for Qt (offscreen, as the tests run) needs no desktop session; nor does
+// the export.
+
+#include "platform/db/DatabaseFile.h"
 
 #include <QFile>
 #include <QProcess>
@@ -86,3 +89,40 @@ TEST(StationStart, APlatformNamedForQtNeedsNoDesktopSession)
 }
 
 } // namespace
+
+// The export is a command beside the windows: it runs where there is no
+// desktop session, writes its rows or its help, and makes no database
+// where there is none.
+TEST(StationStart, TheExportNeedsNoDesktopSession)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("station.db"));
+    const struct {
+        QStringList arguments;
+        bool installed;
+        int exitCode;
+        const char* out;   // the start of standard output
+        int errLines;
+    } cases[] = {
+        {{QStringLiteral("--export"), QStringLiteral("short")}, true, 0, "Time,PV,OP,SV,", 0},
+        {{QStringLiteral("--help")}, false, 0, "zc4160-station --export short|long", 0},
+        {{QStringLiteral("--export"), QStringLiteral("long")}, false, 1, "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(file);
+        if (c.installed) {
+            ASSERT_TRUE(db::InstallAt(file));
+        }
+        QProcess station;
+        station.setProcessEnvironment(WithoutDisplay(dir));
+        station.start(QStringLiteral(ZC4160_STATION), c.arguments);
+        ASSERT_TRUE(station.waitForFinished(60000));
+        EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(station.exitCode(), c.exitCode);
+        EXPECT_TRUE(station.readAllStandardOutput().startsWith(c.out));
+        EXPECT_EQ(station.readAllStandardError().count('\n'), c.errLines);
+        EXPECT_EQ(QFile::exists(file), c.installed) << "the export made a database";
+    }
+}
