@@ -24,7 +24,7 @@ struct OptionHelp {
 // its work without a window (and so without a display) is handled in
 // HandleCommandLine and described here.
 constexpr OptionHelp kOptions[] = {
-    // The export of the rings goes here.
+    // The export of the rings (--export, --from, --to) goes here, first.
     {"-h, --help", "print this help and exit"},
     {"    --version", "print the version and exit"},
 };
@@ -35,7 +35,7 @@ constexpr const char* kMore =
     "Environment:\n"
     "  ZC4160_PORT1 ... ZC4160_PORT20\n"
     "                  the serial device of port 1 to 20 (default /dev/ttyS0 to\n"
-    "                  /dev/ttyS19); its user must be in the group dialout\n"
+    "                  /dev/ttyS19); serial devices open to the group dialout\n"
     "  ZC4160_DB       the database file (default $XDG_DATA_HOME/Lumo/Rdatabj.db)\n"
     "  XDG_DATA_HOME   the folder that holds Lumo/ (default ~/.local/share)\n"
     "  DISPLAY, WAYLAND_DISPLAY\n"
