@@ -112,6 +112,12 @@ else
   fail "zc4160-station --help failed: $(cat "$work/err.txt")"
 fi
 
+# Output that cannot be written is a failure, not a silent success.
+if env -i "$x/usr/bin/zc4160-station" --help >/dev/full 2>"$work/err.txt"; then
+  fail "zc4160-station --help into a full disk ended with status 0"
+fi
+grep -q "cannot write" "$work/err.txt" || fail "zc4160-station --help into a full disk said: $(cat "$work/err.txt")"
+
 # The manual page and the changelog carry the same version.
 zcat "$x/usr/share/man/man1/zc4160-station.1.gz" | grep -q "^\.TH .*zc4160-station $version" \
   || fail "the manual page does not carry version $version"
