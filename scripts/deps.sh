@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the station, the simulator and the tests
-# need. Works as root or through sudo; does nothing when all are present.
+# Installs the Debian packages the station, the simulator, the tests and
+# the Debian package (its icon, its dependencies and its checks) need.
+# Works as root or through sudo; does nothing when all are present.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   libgtest-dev googletest
   fonts-noto-cjk
   xvfb xauth
+  dpkg-dev librsvg2-bin lintian desktop-file-utils
 )
 
 missing=()

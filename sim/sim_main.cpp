@@ -3,6 +3,7 @@
 // standard input (one per line) to inject faults while it runs.
 
 #include "Simulator.h"
+#include "Version.h"
 
 #include <cerrno>
 #include <chrono>
@@ -31,6 +32,7 @@ constexpr const char* kHelp =
     "                  time (default: at once)\n"
     "  --no-process    hold the live values still (no process simulation)\n"
     "  -h, --help      print this and exit\n"
+    "      --version   print the version and exit\n"
     "\n"
     "On the line: function 3 (and 4) reads 1 to 125 registers, 6 writes one,\n"
     "16 writes 1 to 123. Register n is protocol address n - 1; every address\n"
@@ -160,6 +162,9 @@ int main(int argc, char** argv)
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
         if (a == "--help" || a == "-h") {
             std::cout << kHelp;
+            return 0;
+        } else if (a == "--version") {
+            std::cout << "zc4160-sim " << ZC4160_VERSION << "\n";
             return 0;
         } else if (a == "--link") {
             options.linkPath = value();

@@ -455,7 +455,7 @@ bool Asked(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
-        if (a == "--export" || a.starts_with("--export=") || a == "--help" || a == "-h")
+        if (a == "--export" || a.starts_with("--export="))
             return true;
     }
     return false;

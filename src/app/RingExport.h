@@ -13,8 +13,8 @@ namespace ringexport {
 // The export's part of the station's --help (UTF-8, ends with a newline).
 extern const char* const kHelp;
 
-// Whether the command line asks for the export or for the help: the
-// station then starts nothing else.
+// Whether the command line asks for the export: the station then starts
+// nothing else.
 bool Asked(int argc, char** argv);
 
 // The whole command, with a QCoreApplication of its own where there is
