@@ -19,6 +19,7 @@
 #include <QSqlDatabase>
 #include <QStandardPaths>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -165,13 +166,18 @@ bool AwaitLine(QProcess& child, QByteArray& out, const char* line)
 }
 
 // The station's port was closed once, at its end ("close N" from the call
-// observer), and what an operator then finds on the line: the settings it
-// had before the station opened it, and another Modbus program's open with
-// even parity that reads the controller (PV, register 1, holds 123).
+// observer), before the database was ("connections open: M" then, M not 0:
+// whatever the database's close waits for, the line is given back first);
+// and what an operator then finds on the line: the settings it had before
+// the station opened it, and another Modbus program's open with even
+// parity that reads the controller (PV, register 1, holds 123).
 void ExpectThePortGivenBack(const QByteArray& out, testsupport::SimLine& line, const termios& before)
 {
     EXPECT_EQ(out.count("close "), 1);
-    EXPECT_TRUE(out.contains("close 1\n"));
+    const QByteArray closed = "close 1\nconnections open: ";
+    const qsizetype at = out.indexOf(closed);
+    ASSERT_GE(at, 0);
+    EXPECT_GT(std::atoi(out.constData() + at + closed.size()), 0);
     const std::optional<termios> after = testsupport::ReadLineSettings(line->linkPath());
     ASSERT_TRUE(after);
     EXPECT_TRUE(testsupport::SameLineSettings(before, *after));
