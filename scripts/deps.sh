@@ -9,6 +9,7 @@ packages=(
   libmodbus-dev
   libgtest-dev googletest
   fonts-noto-cjk
+  libxcb1-dev
   xvfb xauth
 )
 

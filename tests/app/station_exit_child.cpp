@@ -11,8 +11,8 @@
 //     With "wait", no Esc: it prints "ready" instead and runs on, for the
 //     test to end it from outside (a signal, its display taken away), or
 //     by itself after 20 s. With "quit", it prints "quit" instead and
-//     quits the event loop with code 7. With "say", it warns of an X11
-//     connection broken from a thread of its own, prints "said on a
+//     quits the event loop with code 7. With "say", it warns of a
+//     Wayland connection broken from a thread of its own, prints "said on a
 //     thread", then warns TEXT on the window thread and runs on.
 
 #include "app/ssqx.h"
@@ -73,7 +73,7 @@ void RunScript()
                 QCoreApplication::exit(7);
             } else if (polled && mode == QLatin1String("say") && !said.isEmpty()) {
                 std::thread([] {
-                    qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+                    qWarning("The Wayland connection broke. Did the Wayland compositor die?");
                 }).join();
                 std::printf("said on a thread\n");
                 std::fflush(stdout);
