@@ -10,9 +10,9 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QString>
 #include <QtGui/qguiapplication_platform.h>
 #include <atomic>
-#include <QString>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
