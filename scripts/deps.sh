@@ -10,6 +10,7 @@ packages=(
   libmodbus-dev
   libgtest-dev googletest
   fonts-noto-cjk
+  libxcb1-dev
   xvfb xauth
   dpkg-dev librsvg2-bin lintian desktop-file-utils
 )

@@ -8,8 +8,11 @@
 #include "app/ssqxChart.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QString>
+#include <QtGui/qguiapplication_platform.h>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +21,9 @@
 #include <thread>
 #include <fcntl.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
+
+Q_LOGGING_CATEGORY(lcStation, "zc4160.station")
 
 namespace {
 
@@ -33,38 +39,90 @@ void OnEndSignal(int signal)
     errno = saved;
 }
 
-// The display lost: Qt's platform plugins end the process themselves once
-// the connection to the display breaks. xcb calls exit(1) from its event
-// dispatch, Xlib's handler of a broken connection does the same, and the
-// Wayland plugin calls _exit; none of them gives the station a signal,
-// an event or a return from exec. Exit handlers run for the first two
-// only, and ours would run after those Qt registers later, as it needs
-// them (its D-Bus thread's, for one), with Qt already taken apart under
-// it. What each plugin does first is to say so in a message of its own
-// text; so the station ends there, in the message handler, as "退出" ends
-// it, with the status Qt would have given. Only on the window thread: the
-// database's connections belong to it (Qt refuses them to another), and
-// it would go on polling and recording meanwhile. A lost display told on
-// another thread (Xlib's handler runs on whichever thread used the
-// display) is left to the plugin's own end.
+// The display lost. Qt's platform plugins end the process themselves once
+// the connection to the display breaks, with no signal, event or return
+// from exec first: xcb calls exit(1) from its event dispatch on the window
+// thread, once the X connection is in error; the Wayland plugin calls
+// _exit. Each says so first, in a warning of the default category; the
+// warning is only the moment, what tells the station its display is lost
+// is the X connection's own error state (or, for Wayland, whose state Qt
+// does not offer here, the plugin's text). The user's logging rules may
+// turn the default category's warnings off, and Qt drops what they turn
+// off before any handler sees it; so the station keeps those warnings
+// coming to its handler whatever the rules, and the handler leaves out of
+// the log those the rules turned off.
+//
+// On a broken X connection the handler does not end the station itself:
+// lines logged inside a message handler come out without their category.
+// It has the end run at the exit Qt calls next, as the first exit handler
+// (registered last): before any of Qt's and the libraries' own clean-up.
+// Wayland's _exit runs no exit handler, so there the handler ends it.
+//
+// Only on the window thread: the database's connections belong to it (Qt
+// refuses them to another), and it would go on polling and recording
+// meanwhile. A lost display told on another thread (Xlib's handler runs on
+// whichever thread used the display) is left to the plugin's own end.
 QtMessageHandler previousHandler = nullptr;
+std::atomic<QLoggingCategory::CategoryFilter> previousFilter{nullptr};
 std::thread::id windowThread;
+xcb_connection_t* xConnection = nullptr;
+// Whether the logging rules leave the default category's warnings on.
+std::atomic<bool> defaultWarningsLogged{true};
+std::atomic<bool> endAtExitArranged{false};
 
-bool TellsOfALostDisplay(const QString& message)
+// The X connection's error (xcb's code); 0 while it holds, and where the
+// windows are shown by no X server.
+int XConnectionError()
 {
-    for (const char* prefix : {"The X11 connection broke", "The Wayland connection broke",
-                               "The Wayland connection experienced a fatal error"})
+    return xConnection ? xcb_connection_has_error(xConnection) : 0;
+}
+
+bool IsDefaultCategory(const char* name)
+{
+    return !name || std::strcmp(name, "default") == 0;
+}
+
+void KeepDefaultWarnings(QLoggingCategory* category)
+{
+    const QLoggingCategory::CategoryFilter rules = previousFilter;
+    if (!rules)
+        return;
+    rules(category);
+    if (IsDefaultCategory(category->categoryName())) {
+        defaultWarningsLogged = category->isWarningEnabled();
+        category->setEnabled(QtWarningMsg, true);
+    }
+}
+
+bool TellsOfALostWaylandDisplay(const QString& message)
+{
+    for (const char* prefix : {"The Wayland connection broke", "The Wayland connection experienced a fatal error"})
         if (message.startsWith(QLatin1String(prefix)))
             return true;
     return false;
 }
 
+void EndAtExit(int status, void*)
+{
+    if (std::this_thread::get_id() != windowThread)
+        return;
+    qCWarning(lcStation, "the connection to the X server broke (error %d): the station ends", XConnectionError());
+    EndStation(ProcessEnd::Status(status));
+}
+
 void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     // Qt's line first, so that the log says why the station ended.
-    previousHandler(type, context, message);
-    if (std::this_thread::get_id() == windowThread && TellsOfALostDisplay(message))
+    if (type != QtWarningMsg || !IsDefaultCategory(context.category) || defaultWarningsLogged)
+        previousHandler(type, context, message);
+    if (std::this_thread::get_id() != windowThread)
+        return;
+    if (XConnectionError()) {
+        if (!endAtExitArranged.exchange(true))
+            ::on_exit(&EndAtExit, nullptr);
+    } else if (TellsOfALostWaylandDisplay(message)) {
         EndStation(ProcessEnd::Status(1));
+    }
 }
 
 bool IsSet(const char* name)
@@ -108,7 +166,14 @@ void EndOnLostDisplay()
     if (previousHandler)
         return;
     windowThread = std::this_thread::get_id();
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        xConnection = x11->connection();
     previousHandler = qInstallMessageHandler(&HandleMessage);
+    // Qt runs a filter over every category as it is installed, before it
+    // tells the filter it replaces; so it is installed twice, the second
+    // time with the rules' own filter known.
+    previousFilter = QLoggingCategory::installFilter(&KeepDefaultWarnings);
+    QLoggingCategory::installFilter(&KeepDefaultWarnings);
 }
 
 bool CanShowWindows(int argc, char** argv)

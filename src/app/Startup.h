@@ -11,10 +11,11 @@ void PrepareStation(QApplication& app);
 // Ends the station on SIGTERM, SIGHUP and SIGINT as "退出" does, with its
 // ports and database closed, from the event loop. Part of StartStation.
 void EndOnSignals(QApplication& app);
-// Ends the station as "退出" does, with status 1, when Qt tells on the
-// window thread that the connection to the display broke (the X server or
-// the Wayland compositor gone), before Qt ends the process itself. Part of
-// StartStation; call it on the window thread.
+// Ends the station as "退出" does when the connection to the display breaks
+// (the X server or the Wayland compositor gone), before Qt ends the process
+// itself, with the status Qt gives; whatever the logging rules, which it
+// still applies to what it logs. Part of StartStation; call it on the
+// window thread, once the application exists.
 void EndOnLostDisplay();
 void StartStation(QApplication& app);
 // Runs the event loop; should it ever return, ends the station as "退出"

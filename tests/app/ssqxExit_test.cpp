@@ -14,11 +14,15 @@
 
 #include <QKeyEvent>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -165,13 +169,18 @@ bool AwaitLine(QProcess& child, QByteArray& out, const char* line)
 }
 
 // The station's port was closed once, at its end ("close N" from the call
-// observer), and what an operator then finds on the line: the settings it
-// had before the station opened it, and another Modbus program's open with
-// even parity that reads the controller (PV, register 1, holds 123).
+// observer), before the database was ("connections open: M" then, M not 0:
+// whatever the database's close waits for, the line is given back first);
+// and what an operator then finds on the line: the settings it had before
+// the station opened it, and another Modbus program's open with even
+// parity that reads the controller (PV, register 1, holds 123).
 void ExpectThePortGivenBack(const QByteArray& out, testsupport::SimLine& line, const termios& before)
 {
     EXPECT_EQ(out.count("close "), 1);
-    EXPECT_TRUE(out.contains("close 1\n"));
+    const QByteArray closed = "close 1\nconnections open: ";
+    const qsizetype at = out.indexOf(closed);
+    ASSERT_GE(at, 0);
+    EXPECT_GT(std::atoi(out.constData() + at + closed.size()), 0);
     const std::optional<termios> after = testsupport::ReadLineSettings(line->linkPath());
     ASSERT_TRUE(after);
     EXPECT_TRUE(testsupport::SameLineSettings(before, *after));
@@ -329,7 +338,6 @@ public:
             display_ = QStringLiteral(":%1").arg(display);
     }
     ~XServer() { End(); }
-    bool installed() const { return !program_.isEmpty(); }
     // ":N", or empty where the server did not start; then why().
     const QString& display() const { return display_; }
     std::string why()
@@ -353,53 +361,101 @@ private:
 };
 
 // The display taken away under the running station (its X server ended, as
-// at a log-out from an X11 desktop) ends it as "退出" does: Qt's line on
-// the broken connection in the log, the port closed and its line given
-// back as it was found, the database closed with no journal beside it, no
-// exit handler run; and the status Qt gives a lost display, 1.
+// at a log-out from an X11 desktop) ends it as "退出" does, whatever the
+// logging rules, which may turn off every line, Qt's own included: the port
+// closed and its line given back as it was found, the database closed with
+// no journal beside it, no exit handler run; and the status Qt gives a lost
+// display, 1. What the rules leave on is logged with its category, as
+// every other line of the station is, the end's too.
 TEST(StationExit, TheDisplayTakenAwayEndsTheStationWithItsPortAndDatabaseClosed)
 {
-    XServer x;
-    if (!x.installed())
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
         GTEST_SKIP() << "Xvfb is not installed (package xvfb, see scripts/deps.sh)";
-    ASSERT_FALSE(x.display().isEmpty()) << x.why();
-    StationBench bench;
-    ASSERT_TRUE(bench.Ready());
+    const struct {
+        const char* how;
+        const char* rulesVariable;   // QT_LOGGING_RULES, unset for nullptr
+        const char* rulesFile;       // the user's qtlogging.ini, none for nullptr
+        bool qtLogs;                 // Qt's warning of the broken connection
+        bool stationLogs;            // the station's lines
+    } cases[] = {
+        {"no rules", nullptr, nullptr, true, true},
+        {"every category off", "*=false", nullptr, false, false},
+        {"the default category's warnings off in the user's file", nullptr, "[Rules]\ndefault.warning=false\n",
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        XServer x;
+        ASSERT_FALSE(x.display().isEmpty()) << x.why();
+        StationBench bench;
+        ASSERT_TRUE(bench.Ready());
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), x.display());
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    QProcess child;
-    StartStationChild(child, {QStringLiteral("wait")}, env);
-    ASSERT_TRUE(child.waitForStarted(10000));
-    QByteArray out;
-    ASSERT_TRUE(AwaitLine(child, out, "ready\n")) << out.toStdString() << child.readAllStandardError().toStdString();
-    bench.ExpectTheLineTaken();
+        // The user's configuration folder, with the rules file or none.
+        QTemporaryDir config;
+        ASSERT_TRUE(config.isValid());
+        if (c.rulesFile) {
+            ASSERT_TRUE(QDir(config.path()).mkpath(QStringLiteral("QtProject")));
+            QFile file(config.filePath(QStringLiteral("QtProject/qtlogging.ini")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.rulesFile);
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), x.display());
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.remove(QStringLiteral("QT_LOGGING_CONF"));
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (c.rulesVariable)
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), QLatin1String(c.rulesVariable));
+        QProcess child;
+        StartStationChild(child, {QStringLiteral("wait")}, env);
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QByteArray out;
+        ASSERT_TRUE(AwaitLine(child, out, "ready\n")) << out.toStdString() << child.readAllStandardError().toStdString();
+        bench.ExpectTheLineTaken();
 
-    ASSERT_TRUE(x.End());
-    ASSERT_TRUE(child.waitForFinished(30000));
-    out += child.readAllStandardOutput();
-    const QByteArray err = child.readAllStandardError();
-    SCOPED_TRACE(out.toStdString() + err.toStdString());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 1);
-    EXPECT_TRUE(err.contains("The X11 connection broke"));
-    bench.ExpectAnOrderlyEnd(out);
+        ASSERT_TRUE(x.End());
+        ASSERT_TRUE(child.waitForFinished(30000));
+        out += child.readAllStandardOutput();
+        const QByteArray err = child.readAllStandardError();
+        SCOPED_TRACE(out.toStdString() + err.toStdString());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 1);
+        bench.ExpectAnOrderlyEnd(out);
+        EXPECT_EQ(err.contains("The X11 connection broke"), c.qtLogs);
+        EXPECT_EQ(err.contains("zc4160.station: the connection to the X server broke"), c.stationLogs);
+        // The end's own line, with its category: a line logged from within
+        // a message handler would come out without it.
+        EXPECT_EQ(err.contains("zc4160.modbus: port 1 closed"), c.stationLogs);
+        EXPECT_FALSE(err.startsWith("port 1 closed") || err.contains("\nport 1 closed"));
+    }
 }
 
 // A Wayland compositor that goes away is told in either of two lines, and
-// ends the station as an X server's end does; a broken connection told on
-// another thread than the window's does not end it.
+// ends the station as an X server's end does, whatever the logging rules;
+// a broken connection told on another thread than the window's does not
+// end it.
 TEST(StationExit, ALostDisplayToldOnTheWindowThreadEndsTheStation)
 {
-    for (const char* told : {"The Wayland connection broke. Did the Wayland compositor die?",
-                             "The Wayland connection experienced a fatal error: Broken pipe"}) {
-        SCOPED_TRACE(told);
+    const struct {
+        const char* told;
+        const char* rules;   // QT_LOGGING_RULES, unset for nullptr
+    } cases[] = {
+        {"The Wayland connection broke. Did the Wayland compositor die?", nullptr},
+        {"The Wayland connection experienced a fatal error: Broken pipe", nullptr},
+        {"The Wayland connection broke. Did the Wayland compositor die?", "*=false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.told) + ", rules " + (c.rules ? c.rules : "none"));
         StationBench bench;
         ASSERT_TRUE(bench.Ready());
+        QProcessEnvironment env = Offscreen();
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (c.rules)
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), QLatin1String(c.rules));
         QProcess child;
-        StartStationChild(child, {QStringLiteral("say"), QLatin1String(told)});
+        StartStationChild(child, {QStringLiteral("say"), QLatin1String(c.told)}, env);
         ASSERT_TRUE(child.waitForStarted(10000));
         ASSERT_TRUE(child.waitForFinished(60000));
         const QByteArray out = child.readAllStandardOutput();
@@ -408,7 +464,7 @@ TEST(StationExit, ALostDisplayToldOnTheWindowThreadEndsTheStation)
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 1);
         EXPECT_TRUE(out.contains("said on a thread\n"));
-        EXPECT_TRUE(err.contains(told));
+        EXPECT_EQ(err.contains(c.told), !c.rules);
         bench.ExpectAnOrderlyEnd(out);
     }
 }
