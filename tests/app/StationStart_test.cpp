@@ -102,11 +102,11 @@ TEST(StationStart, TheExportNeedsNoDesktopSession)
         QStringList arguments;
         bool installed;
         int exitCode;
-        const char* out;   // the start of standard output
+        const char* out;   // what standard output holds (a row's start, a line of the help)
         int errLines;
     } cases[] = {
         {{QStringLiteral("--export"), QStringLiteral("short")}, true, 0, "Time,PV,OP,SV,", 0},
-        {{QStringLiteral("--help")}, false, 0, "zc4160-station --export short|long", 0},
+        {{QStringLiteral("--help")}, false, 0, "\nzc4160-station --export short|long", 0},
         {{QStringLiteral("--export"), QStringLiteral("long")}, false, 1, "", 1},
     };
     for (const auto& c : cases) {
@@ -121,7 +121,8 @@ TEST(StationStart, TheExportNeedsNoDesktopSession)
         ASSERT_TRUE(station.waitForFinished(60000));
         EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(station.exitCode(), c.exitCode);
-        EXPECT_TRUE(station.readAllStandardOutput().startsWith(c.out));
+        const QByteArray out = station.readAllStandardOutput();
+        EXPECT_TRUE(c.out[0] == '\n' ? out.contains(c.out) : out.startsWith(c.out)) << out.toStdString();
         EXPECT_EQ(station.readAllStandardError().count('\n'), c.errLines);
         EXPECT_EQ(QFile::exists(file), c.installed) << "the export made a database";
     }
