@@ -172,6 +172,18 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // B's shell writes row 60001 while B may write the file, and keeps it
+    // in its log at its close (B's -wal and -shm); the file is then A's
+    // alone again to write.
+    void LeaveARowInTheReadersLog()
+    {
+        const QByteArray file = QFile::encodeName(path_);
+        ASSERT_EQ(::chmod(file.constData(), 0666), 0);
+        ASSERT_TRUE(Shell({path_, QStringLiteral(".dbconfig no_ckpt_on_close on"),
+                           QStringLiteral("insert into pv_data (w_id) values (60001)")}));
+        ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+    }
+
     // The files beside the database that belong to B.
     QStringList ReadersFiles() const
     {
@@ -306,11 +318,7 @@ TEST_P(SharedDatabaseTest, AJournalOfAnotherUserThatHoldsRowsIsNeverRemoved)
 {
     if (Sqlite3().isEmpty())
         GTEST_SKIP() << "no sqlite3 shell here (scripts/deps.sh installs it)";
-    const QByteArray file = QFile::encodeName(path_);
-    ASSERT_EQ(::chmod(file.constData(), 0666), 0);
-    ASSERT_TRUE(Shell({path_, QStringLiteral(".dbconfig no_ckpt_on_close on"),
-                       QStringLiteral("insert into pv_data (w_id) values (60001)")}));
-    ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+    ASSERT_NO_FATAL_FAILURE(LeaveARowInTheReadersLog());
     const QString wal = path_ + QStringLiteral("-wal");
     const QString shm = path_ + QStringLiteral("-shm");
     for (const QString& journal : {wal, shm})
@@ -353,11 +361,7 @@ TEST_P(SharedDatabaseTest, AStationThatMayOnlyReadMakesNothingBesideALogLeftAlon
 {
     if (Sqlite3().isEmpty())
         GTEST_SKIP() << "no sqlite3 shell here (scripts/deps.sh installs it)";
-    const QByteArray file = QFile::encodeName(path_);
-    ASSERT_EQ(::chmod(file.constData(), 0666), 0);
-    ASSERT_TRUE(Shell({path_, QStringLiteral(".dbconfig no_ckpt_on_close on"),
-                       QStringLiteral("insert into pv_data (w_id) values (60001)")}));
-    ASSERT_EQ(::chmod(file.constData(), 0644), 0);
+    ASSERT_NO_FATAL_FAILURE(LeaveARowInTheReadersLog());
     ASSERT_TRUE(QFile::remove(path_ + QStringLiteral("-shm")));
     ASSERT_EQ(::chown(QFile::encodeName(path_ + QStringLiteral("-wal")).constData(), kOwner.uid, kOwner.gid), 0);
     ASSERT_GT(QFileInfo(path_ + QStringLiteral("-wal")).size(), 0);
