@@ -10,6 +10,7 @@
 #include "device/Met1.h"
 #include "platform/db/Tables.h"
 #include "trend/RecorderReset.h"
+#include "trend/SteppedStation.h"
 #include "trend/mscom.h"
 
 #include <QDir>
@@ -98,73 +99,6 @@ private:
     QProcess child_;
     QByteArray out_;
     QString log_;
-};
-
-// recorder_user_child steps: one tick per line it is sent, as the stations'
-// user.
-class SteppedStation {
-public:
-    explicit SteppedStation(const QString& path, bool writable)
-    {
-        QStringList args{path, QStringLiteral("steps")};
-        if (writable)
-            args << QStringLiteral("writable");
-        child_.setProcessChannelMode(QProcess::SeparateChannels);
-        child_.start(QStringLiteral(RECORDER_USER_CHILD), args);
-    }
-    ~SteppedStation()
-    {
-        child_.closeWriteChannel();
-        if (!child_.waitForFinished(10000))
-            child_.kill();
-    }
-    // Whether it loaded its recorder, which opens its connection.
-    ::testing::AssertionResult Loaded() { return Await(QStringLiteral("ready"), nullptr); }
-    // One tick; whether it may write the rings after it.
-    ::testing::AssertionResult Tick(bool& holds)
-    {
-        child_.write("t\n");
-        return Await(QStringLiteral("held="), &holds);
-    }
-    // The station's log lines that contain part.
-    QStringList Logged(const QString& part) const { return log_.filter(part); }
-    // How often it has asked for the lock on the rings (or any exclusive
-    // flock), however briefly it held it.
-    int LockTries() const { return lockTries_; }
-
-private:
-    ::testing::AssertionResult Await(const QString& answer, bool* holds)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 60000) {
-            while (child_.canReadLine()) {
-                const QString line = QString::fromUtf8(child_.readLine()).trimmed();
-                if (line.startsWith(answer)) {
-                    if (holds)
-                        *holds = line.startsWith(QLatin1String("held=1"));
-                    return ::testing::AssertionSuccess();
-                }
-                if (line == QLatin1String("lock tried"))
-                    ++lockTries_;
-                else if (line != QLatin1String("ready"))
-                    log_ << line;
-            }
-            if (child_.state() == QProcess::NotRunning)
-                return ::testing::AssertionFailure()
-                       << "the child ended with " << child_.exitCode()
-                       << (child_.exitCode() == 3   ? " (it could write the file)"
-                           : child_.exitCode() == 4 ? " (it could not write the file)"
-                                                    : "")
-                       << ": " << child_.readAllStandardError().toStdString();
-            child_.waitForReadyRead(50);
-        }
-        return ::testing::AssertionFailure() << "no \"" << answer.toStdString() << "\"";
-    }
-
-    QProcess child_;
-    QStringList log_;
-    int lockTries_ = 0;
 };
 
 class RecorderLockTest : public ::testing::Test {

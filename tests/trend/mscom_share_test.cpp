@@ -8,6 +8,7 @@
 
 #include "platform/db/ReadOnlyReader.h"
 #include "platform/db/DatabaseFile.h"
+#include "trend/SteppedStation.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,78 +42,10 @@ QStringList As(const User& u)
             QStringLiteral("--groups=%1").arg(kGroup)};
 }
 
-// One station, as recorder_user_child steps: one tick per line.
-class Station {
+// A station of user's, as recorder_user_child steps it.
+class Station : public SteppedStation {
 public:
-    Station(const QString& path, const User& user, bool writable)
-    {
-        QStringList args = As(user) << QStringLiteral(RECORDER_USER_CHILD) << path << QStringLiteral("steps");
-        if (writable)
-            args << QStringLiteral("writable");
-        child_.setProcessChannelMode(QProcess::SeparateChannels);
-        child_.start(kSetpriv, args);
-    }
-    ~Station() { End(); }
-    ::testing::AssertionResult Loaded() { return Await(QStringLiteral("ready")); }
-    // One tick, one second on; what it answered ("held=H short=S seen=N torn=T").
-    ::testing::AssertionResult Tick()
-    {
-        child_.write("t\n");
-        return Await(QStringLiteral("held="));
-    }
-    bool Holds() const { return answer_.startsWith(QLatin1String("held=1")); }
-    // How often it asked for the lock on the rings.
-    int LockTries() const { return lockTries_; }
-    int Seen() const { return Value(QStringLiteral("seen=")); }
-    bool Torn() const { return Value(QStringLiteral("torn=")) != 0; }
-    QStringList Logged(const QString& part) const { return log_.filter(part); }
-    void End()
-    {
-        if (child_.state() == QProcess::NotRunning)
-            return;
-        child_.closeWriteChannel();
-        if (!child_.waitForFinished(10000))
-            child_.kill();
-        child_.waitForFinished(10000);
-    }
-
-private:
-    int Value(const QString& key) const
-    {
-        for (const QString& part : answer_.split(u' '))
-            if (part.startsWith(key))
-                return part.mid(key.size()).toInt();
-        return -1;
-    }
-    ::testing::AssertionResult Await(const QString& answer)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 60000) {
-            while (child_.canReadLine()) {
-                const QString line = QString::fromUtf8(child_.readLine()).trimmed();
-                if (line.startsWith(answer)) {
-                    answer_ = line;
-                    return ::testing::AssertionSuccess();
-                }
-                if (line == QLatin1String("lock tried"))
-                    ++lockTries_;
-                else
-                    log_ << line;
-            }
-            if (child_.state() == QProcess::NotRunning)
-                return ::testing::AssertionFailure()
-                       << "the station ended with " << child_.exitCode() << ": "
-                       << child_.readAllStandardError().toStdString();
-            child_.waitForReadyRead(50);
-        }
-        return ::testing::AssertionFailure() << "no \"" << answer.toStdString() << "\"";
-    }
-
-    QProcess child_;
-    QStringList log_;
-    QString answer_;
-    int lockTries_ = 0;
+    Station(const QString& path, const User& user, bool writable) : SteppedStation(path, writable, As(user)) {}
 };
 
 enum class Folder { Group, Sticky };
