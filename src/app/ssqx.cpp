@@ -985,7 +985,9 @@ void ssqx::Timer3_Timer()
 
 void ssqx::RefreshStatusPanel()
 {
-    for (const panel::LabelWrite& write : panel::StatusPanelWrites(StatusValues, CommandValues)) {
+    const auto writes = panel::StatusPanelWrites(StatusValues, CommandValues);
+    unknownCodes_.Note(writes);
+    for (const panel::LabelWrite& write : writes) {
         const bool isH = write.array == panel::LabelArray::D_4WH;
         const auto index = static_cast<size_t>(write.element);
         QLabel* label = isH ? (index < D_4WH.size() ? D_4WH[index] : nullptr)

@@ -3,6 +3,7 @@
 #include "OverviewFixture.h"
 
 #include "app/StatusPanel.h"
+#include "db/LogCapture.h"
 #include "device/DeviceLink.h"
 #include "device/Met1.h"
 #include "device/DeviceFixture.h"
@@ -257,9 +258,10 @@ TEST_F(OverviewTest, DesignTextsUntilTheFirstRefresh)
         EXPECT_EQ(window->D_4WW[static_cast<size_t>(missing)], nullptr) << missing;
 }
 
-// The panel applies texts and colours; a value without a code leaves the
-// label's text and colour, and a numeric label's colour is never touched.
-TEST_F(OverviewTest, RefreshWritesLabelsAndLeavesUnknownCodes)
+// The panel applies texts and colours; a value without a code shows its
+// number on white, logged once while it stays; a numeric label's colour is
+// never touched.
+TEST_F(OverviewTest, RefreshWritesLabelsAndShowsUnknownCodesAsNumbers)
 {
     QLabel* programStatus = window->D_4WH[16];
     QLabel* sensor = window->D_4WH[28];
@@ -282,14 +284,20 @@ TEST_F(OverviewTest, RefreshWritesLabelsAndLeavesUnknownCodes)
     EXPECT_EQ(pv->text(), QStringLiteral("12.5"));
     EXPECT_EQ(pv->palette().color(QPalette::Window), yellow);
 
+    LogCapture log("zc4160.panel");
     StatusValues[28] = 2;
     StatusValues[16] = 3;
     CommandValues[8] = 1;  // register 309
     window->RefreshStatusPanel();
-    EXPECT_EQ(sensor->text(), QStringLiteral("BAD"));
-    EXPECT_EQ(sensor->palette().color(QPalette::Window), QColor(255, 192, 192));
-    EXPECT_EQ(programStatus->text(), QStringLiteral("停止"));
+    window->RefreshStatusPanel();
+    EXPECT_EQ(sensor->text(), QStringLiteral("2"));
+    EXPECT_EQ(sensor->palette().color(QPalette::Window), QColor(255, 255, 255));
+    EXPECT_EQ(programStatus->text(), QStringLiteral("3"));
+    EXPECT_EQ(programStatus->palette().color(QPalette::Window), QColor(255, 255, 255));
     EXPECT_EQ(window->D_4WW[308]->text(), QStringLiteral("手动"));
+    ASSERT_EQ(log.warnings().size(), 2) << log.warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(log.Warned(0, QStringLiteral("register 17 holds 3,")));
+    EXPECT_TRUE(log.Warned(1, QStringLiteral("register 29 holds 2,")));
 }
 
 // The 200 ms tick: status bar values first, then the chart's steps, then
