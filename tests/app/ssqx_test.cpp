@@ -1,6 +1,7 @@
 #include "app/ssqx.h"
 
 #include "OverviewFixture.h"
+#include "pages/PageFixture.h"
 
 #include "app/StatusPanel.h"
 #include "db/LogCapture.h"
@@ -298,6 +299,49 @@ TEST_F(OverviewTest, RefreshWritesLabelsAndShowsUnknownCodesAsNumbers)
     ASSERT_EQ(log.warnings().size(), 2) << log.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(log.Warned(0, QStringLiteral("register 17 holds 3,")));
     EXPECT_TRUE(log.Warned(1, QStringLiteral("register 29 holds 2,")));
+}
+
+// Codes no text belongs to, from the controller over the line and the live
+// poll (65535 among them, read as -1): each label shows the number on
+// white instead of what the all-zero refresh before the first answer left,
+// and each register is logged once however many refreshes follow.
+using OverviewOnTheLine = testsupport::PageFixture;
+
+TEST_F(OverviewOnTheLine, CodesWithNoTextShowTheirNumbers)
+{
+    const struct {
+        int reg;
+        int32_t raw;
+        const char* shown;
+        std::optional<QColor> colour;   // none: the label's white, never coloured
+    } cases[] = {
+        {9, 3, "3", {}},           {10, 3, "3", {}},          {17, 0xFFFF, "-1", Qt::white},
+        {25, 2, "2", Qt::white},   {29, 2, "2", Qt::white},   {33, 8, "8", Qt::white},
+        {58, 0xFFFF, "-1", Qt::white}, {305, 3, "3", {}},     {309, 3, "3", {}},
+    };
+    auto label = [&](int reg) {
+        return reg <= 80 ? window->D_4WH[size_t(reg - 1)] : window->D_4WW[size_t(reg - 1)];
+    };
+    window->RefreshStatusPanel();
+    EXPECT_EQ(label(29)->text(), QStringLiteral("OK"));
+    EXPECT_EQ(label(17)->text(), QStringLiteral("停止"));
+
+    LogCapture log("zc4160.panel");
+    for (const auto& c : cases)
+        (*line)->setReg(c.reg, c.raw);
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        Met1::instance().LivePoll();
+        window->RefreshStatusPanel();
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reg);
+        EXPECT_EQ(label(c.reg)->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(label(c.reg)->palette().color(QPalette::Window), c.colour.value_or(Qt::white));
+        EXPECT_EQ(log.warnings().filter(QStringLiteral("register %1 holds %2,").arg(c.reg).arg(
+                      QString::fromUtf8(c.shown))).size(), 1)
+            << log.warnings().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(log.warnings().size(), qsizetype(std::size(cases)));
 }
 
 // The 200 ms tick: status bar values first, then the chart's steps, then
