@@ -1,5 +1,6 @@
-// Every page behind the overview's buttons opened, walked control by
-// control with Tab and left by its return button, twice over, on the
+// Every page behind the overview's buttons, the history window among them,
+// opened, walked control by control with Tab and left by its return
+// button, twice over, on the
 // simulated line with the controller's process running: an operator's
 // round of the station. Each visit ends with the page gone and the overview
 // alone on the screen. The window system may activate a page after it is
@@ -39,6 +40,7 @@ TEST_F(PageTour, EveryPageOpensWalksAndReturnsAgainAndAgain)
     forms::CommandButton* ssqx::* const buttons[] = {
         &ssqx::Command14, &ssqx::Command15, &ssqx::Command16, &ssqx::Command21,
         &ssqx::Command22, &ssqx::Command24, &ssqx::Command39, &ssqx::Command40,
+        &ssqx::Command29,   // the history window, which unloads the overview
     };
     for (int round = 0; round < 2; ++round) {
         for (forms::CommandButton* ssqx::* button : buttons) {
@@ -66,6 +68,8 @@ TEST_F(PageTour, EveryPageOpensWalksAndReturnsAgainAndAgain)
             QApplication::setActiveWindow(page);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_TRUE(page.isNull());
+            ASSERT_TRUE(forms::IsLoaded<ssqx>());
+            window = &forms::Instance<ssqx>();
             EXPECT_EQ(VisibleWindows(), QWidgetList{window});
         }
     }
