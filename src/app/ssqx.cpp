@@ -480,7 +480,13 @@ ssqx::ssqx()
     Form_Load();
 }
 
-ssqx::~ssqx() = default;
+ssqx::~ssqx()
+{
+    // The key preview, an application-wide filter, calls into this window:
+    // it goes with the window's own part, not among the children that
+    // QWidget's destructor deletes after it.
+    delete keyPreview_;
+}
 
 QLabel* ssqx::ValueLabel(QWidget* parent, int left, int top, const QString& text)
 {
