@@ -2,6 +2,11 @@
 
 #include "platform/basic/numbers.h"
 
+#include <QLoggingCategory>
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcPanel, "zc4160.panel")
+
 namespace panel {
 
 namespace {
@@ -101,8 +106,12 @@ std::vector<LabelWrite> StatusPanelWrites(const std::array<float, 301>& statusVa
                 continue;
             }
             std::optional<QString> text = TextForValue(step.table, value);
-            if (!text)
+            if (!text) {
+                const std::optional<Rgb> plain =
+                    step.colouring == None ? std::nullopt : std::optional<Rgb>(kWhite);
+                writes.push_back({step.array, element, basic::PlainText(value), plain, true});
                 continue;
+            }
             std::optional<Rgb> colour;
             if (step.colouring == State)
                 colour = value == 0.0f ? kWhite : kLightRed;
@@ -112,6 +121,22 @@ std::vector<LabelWrite> StatusPanelWrites(const std::array<float, 301>& statusVa
         }
     }
     return writes;
+}
+
+void UnknownCodes::Note(const std::vector<LabelWrite>& writes)
+{
+    std::vector<std::pair<int, QString>> now;
+    for (const LabelWrite& write : writes) {
+        if (!write.unknownCode)
+            continue;
+        std::pair<int, QString> held{Register(write), write.text};
+        if (std::find(held_.begin(), held_.end(), held) == held_.end())
+            qCWarning(lcPanel).noquote() << QStringLiteral(
+                "register %1 holds %2, a code with no text; the status panel shows the number")
+                .arg(held.first).arg(held.second);
+        now.push_back(std::move(held));
+    }
+    held_ = std::move(now);
 }
 
 } // namespace panel

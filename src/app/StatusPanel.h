@@ -57,14 +57,33 @@ struct LabelWrite {
     int element;
     QString text;
     std::optional<Rgb> colour;
+    // A label shown by a table whose value matches none of its codes: the
+    // text is the value's number.
+    bool unknownCode = false;
 };
 
+// The register behind a label: element e of either array is register e + 1.
+constexpr int Register(const LabelWrite& write) { return write.element + 1; }
+
 // The writes of one refresh from the two live tables, in step order. An
-// element whose value matches no code of its table gets no write at all, so
-// it keeps its text and colour. Elements that do not exist on the window are
-// included; the window skips them.
+// element whose value matches no code of its table shows the value's
+// number, on white where the label is coloured at all: a code nobody knows
+// must not read as the state an earlier text named. Elements that do not
+// exist on the window are included; the window skips them.
 std::vector<LabelWrite> StatusPanelWrites(const std::array<float, 301>& statusValues,
                                           const std::array<float, 301>& commandValues);
+
+// Logs, in zc4160.panel, the registers that hold a code no text belongs
+// to: one line when a register comes to such a code, none while it keeps
+// it, another when it changes to a different unknown code or comes back to
+// one after a known code.
+class UnknownCodes {
+public:
+    void Note(const std::vector<LabelWrite>& writes);
+
+private:
+    std::vector<std::pair<int, QString>> held_;   // register, the number shown
+};
 
 // The text of a value in a table, when a code equals the value exactly.
 std::optional<QString> TextForValue(TextTable table, float value);

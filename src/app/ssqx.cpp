@@ -480,7 +480,13 @@ ssqx::ssqx()
     Form_Load();
 }
 
-ssqx::~ssqx() = default;
+ssqx::~ssqx()
+{
+    // The key preview, an application-wide filter, calls into this window:
+    // it goes with the window's own part, not among the children that
+    // QWidget's destructor deletes after it.
+    delete keyPreview_;
+}
 
 QLabel* ssqx::ValueLabel(QWidget* parent, int left, int top, const QString& text)
 {
@@ -985,7 +991,9 @@ void ssqx::Timer3_Timer()
 
 void ssqx::RefreshStatusPanel()
 {
-    for (const panel::LabelWrite& write : panel::StatusPanelWrites(StatusValues, CommandValues)) {
+    const auto writes = panel::StatusPanelWrites(StatusValues, CommandValues);
+    unknownCodes_.Note(writes);
+    for (const panel::LabelWrite& write : writes) {
         const bool isH = write.array == panel::LabelArray::D_4WH;
         const auto index = static_cast<size_t>(write.element);
         QLabel* label = isH ? (index < D_4WH.size() ? D_4WH[index] : nullptr)

@@ -2,6 +2,7 @@
 // The overview window: link settings, status panel, command rows,
 // navigation, the real-time chart's controls and the status bar.
 
+#include "app/StatusPanel.h"
 #include "pages/LiveValueBar.h"
 #include "platform/forms/Forms.h"
 
@@ -189,4 +190,5 @@ private:
     QLabel* Caption(QWidget* parent, int left, int valueTop, int width, const QString& text);
 
     forms::KeyPreview* keyPreview_ = nullptr;
+    panel::UnknownCodes unknownCodes_;
 };

@@ -138,7 +138,8 @@ Fenzuout1::Fenzuout1() : GroupedPage(Design(), State(), kLabel2)
     setTabOrder(Text1, Command2);
 
     connect(Command2, &QPushButton::clicked, this, &Fenzuout1::Command2_Click);
-    connect(qApp, &QApplication::focusChanged, this, &Fenzuout1::OnFocusChanged);
+    connect(qApp, &QApplication::focusChanged, &focusWatch_,
+            [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); });
 }
 
 bool Fenzuout1::Timer1_Timer()

@@ -9,6 +9,7 @@
 #include "pages/GroupedPage.h"
 
 #include <QLabel>
+#include <QObject>
 #include <array>
 
 // MSFlexGrid1 with its editor Text1, "返回" (Command1), Timer1 (2000 ms),
@@ -37,4 +38,10 @@ public:
 
 private:
     void OnFocusChanged(QWidget* old, QWidget* now);
+
+    // The context of the application's focus signal. A member goes before
+    // the base classes' destructors run: QWidget's deletes the children,
+    // and the control holding the focus then hands it on, which emits the
+    // signal on a page that is no longer a Fenzuout1.
+    QObject focusWatch_;
 };

@@ -1,5 +1,7 @@
 #include "app/StatusPanel.h"
 
+#include "db/LogCapture.h"
+
 #include <gtest/gtest.h>
 #include <set>
 
@@ -15,7 +17,7 @@ struct Case {
     float value;
     LabelArray array;
     int element;
-    const char* text;              // nullptr: the element gets no write
+    const char* text;
     std::optional<panel::Rgb> colour;
 };
 
@@ -45,17 +47,14 @@ constexpr auto kLightRed = panel::kLightRed;
 constexpr std::optional<panel::Rgb> kNoColour = std::nullopt;
 
 const Case kCases[] = {
-    // Program status: light red in every state, a missing code leaves it.
+    // Program status: light red in every state it names.
     {17, 0, H, 16, "停止", kLightRed},
     {17, 4, H, 16, "结束", kLightRed},
-    {17, 3, H, 16, nullptr, kNoColour},
     {305, 2, W, 304, "暂停", kNoColour},
-    {305, 3, W, 304, nullptr, kNoColour},
     // Mode and setpoint source: never coloured.
     {9, 1, H, 8, "手动", kNoColour},
     {309, 1, W, 308, "手动", kNoColour},
     {309, 2, W, 308, "待机", kNoColour},
-    {10, 3, H, 9, nullptr, kNoColour},
     {10, 4, H, 9, "遥控SV", kNoColour},
     {10, 2, H, 9, "PROG", kNoColour},
     {310, 1, W, 309, "设定值2", kNoColour},
@@ -67,13 +66,10 @@ const Case kCases[] = {
     {29, 0, H, 28, "OK", kWhite},
     {29, 1, H, 28, "BAD", kLightRed},
     {32, 1, H, 31, "BAD", kLightRed},
-    {29, 1.5f, H, 28, nullptr, kNoColour},
     {33, 0, H, 32, "1 NO", kWhite},
     {35, 5, H, 34, "偏差带3", kLightRed},
-    {35, 8, H, 34, nullptr, kNoColour},
     {36, 7, H, 35, "Sensor Bad 4", kLightRed},
     {34, 6, H, 33, "断线2", kLightRed},
-    {33, -1, H, 32, nullptr, kNoColour},
     {37, 1, H, 36, "CLOSE", kLightRed},
     {41, 1, H, 40, "CLOSE", kLightRed},
     {58, 1, H, 57, "CLOSE", kLightRed},
@@ -81,7 +77,35 @@ const Case kCases[] = {
     // Forced outputs read back: switch texts without colour.
     {317, 1, W, 316, "CLOSE", kNoColour},
     {325, 1, W, 324, "CLOSE", kNoColour},
-    {325, 2, W, 324, nullptr, kNoColour},
+    // A code no text belongs to shows its number, on white where the
+    // label is coloured at all: never a state another code names. Each
+    // table at its length, past it, between codes, below 0, and 65535 on
+    // the line (read as -1).
+    {9, 3, H, 8, "3", kNoColour},
+    {9, -1, H, 8, "-1", kNoColour},
+    {10, 3, H, 9, "3", kNoColour},
+    {10, 5, H, 9, "5", kNoColour},
+    {17, 3, H, 16, "3", kWhite},
+    {17, 5, H, 16, "5", kWhite},
+    {17, -1, H, 16, "-1", kWhite},
+    {25, 2, H, 24, "2", kWhite},
+    {29, 2, H, 28, "2", kWhite},
+    {29, 1.5f, H, 28, "1.5", kWhite},
+    {32, -1, H, 31, "-1", kWhite},
+    {33, 8, H, 32, "8", kWhite},
+    {33, -1, H, 32, "-1", kWhite},
+    {35, 8, H, 34, "8", kWhite},
+    {36, 8, H, 35, "8", kWhite},
+    {37, 2, H, 36, "2", kWhite},
+    {58, 2, H, 57, "2", kWhite},
+    {58, -1, H, 57, "-1", kWhite},
+    {305, 3, W, 304, "3", kNoColour},
+    {305, -1, W, 304, "-1", kNoColour},
+    {309, 3, W, 308, "3", kNoColour},
+    {310, 2, W, 309, "2", kNoColour},
+    {311, 2, W, 310, "2", kNoColour},
+    {313, 2, W, 312, "2", kNoColour},
+    {325, 2, W, 324, "2", kNoColour},
     // Numbers in their plain text, never coloured.
     {1, 123, H, 0, "123", kNoColour},
     {2, 12.3f, H, 1, "12.3", kNoColour},
@@ -94,22 +118,55 @@ const Case kCases[] = {
     {307, 20, W, 306, "20", kNoColour},
 };
 
-TEST(StatusPanel, RegisterValueGivesTextAndColourOrLeavesLabel)
+TEST(StatusPanel, RegisterValueGivesTextAndColour)
 {
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << "register " << c.reg << " = " << c.value);
         const auto writes = WritesFor(c.reg, c.value);
         const LabelWrite* w = Find(writes, c.array, c.element);
-        if (!c.text) {
-            EXPECT_EQ(w, nullptr) << "written with " << w->text.toStdString();
-            continue;
-        }
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->text, QString::fromUtf8(c.text));
         EXPECT_EQ(w->colour.has_value(), c.colour.has_value());
         if (w->colour && c.colour) {
             EXPECT_EQ(*w->colour, *c.colour);
         }
+    }
+}
+
+// Refresh after refresh, one register at a time off 0: one warning when a
+// register comes to a code with no text, naming both; none while it keeps
+// it; another for a different unknown code, or for one again after a known
+// code. Number labels have no codes to miss.
+TEST(StatusPanel, ACodeWithNoTextIsLoggedOncePerNewFault)
+{
+    const struct {
+        int reg;
+        float value;
+        const char* logged;   // nullptr: no line
+    } refreshes[] = {
+        {29, 0, nullptr},
+        {29, 2, "register 29 holds 2,"},
+        {29, 2, nullptr},
+        {29, 3, "register 29 holds 3,"},
+        {29, 1, nullptr},
+        {29, 3, "register 29 holds 3,"},
+        {17, -1, "register 17 holds -1,"},
+        {309, 3, "register 309 holds 3,"},
+        {309, 3, nullptr},
+        {10, 1.5f, "register 10 holds 1.5,"},
+        {1, 5, nullptr},
+        {77, -1, nullptr},
+    };
+    panel::UnknownCodes unknown;
+    LogCapture log("zc4160.panel");
+    for (const auto& r : refreshes) {
+        SCOPED_TRACE(testing::Message() << "register " << r.reg << " = " << r.value);
+        const qsizetype before = log.warnings().size();
+        unknown.Note(WritesFor(r.reg, r.value));
+        ASSERT_EQ(log.warnings().size(), before + (r.logged ? 1 : 0))
+            << log.warnings().join(u'\n').toStdString();
+        if (r.logged)
+            EXPECT_TRUE(log.Warned(-1, QString::fromUtf8(r.logged)));
     }
 }
 

@@ -1,8 +1,10 @@
 #include "app/ssqx.h"
 
 #include "OverviewFixture.h"
+#include "pages/PageFixture.h"
 
 #include "app/StatusPanel.h"
+#include "db/LogCapture.h"
 #include "device/DeviceLink.h"
 #include "device/Met1.h"
 #include "device/DeviceFixture.h"
@@ -257,9 +259,10 @@ TEST_F(OverviewTest, DesignTextsUntilTheFirstRefresh)
         EXPECT_EQ(window->D_4WW[static_cast<size_t>(missing)], nullptr) << missing;
 }
 
-// The panel applies texts and colours; a value without a code leaves the
-// label's text and colour, and a numeric label's colour is never touched.
-TEST_F(OverviewTest, RefreshWritesLabelsAndLeavesUnknownCodes)
+// The panel applies texts and colours; a value without a code shows its
+// number on white, logged once while it stays; a numeric label's colour is
+// never touched.
+TEST_F(OverviewTest, RefreshWritesLabelsAndShowsUnknownCodesAsNumbers)
 {
     QLabel* programStatus = window->D_4WH[16];
     QLabel* sensor = window->D_4WH[28];
@@ -282,14 +285,63 @@ TEST_F(OverviewTest, RefreshWritesLabelsAndLeavesUnknownCodes)
     EXPECT_EQ(pv->text(), QStringLiteral("12.5"));
     EXPECT_EQ(pv->palette().color(QPalette::Window), yellow);
 
+    LogCapture log("zc4160.panel");
     StatusValues[28] = 2;
     StatusValues[16] = 3;
     CommandValues[8] = 1;  // register 309
     window->RefreshStatusPanel();
-    EXPECT_EQ(sensor->text(), QStringLiteral("BAD"));
-    EXPECT_EQ(sensor->palette().color(QPalette::Window), QColor(255, 192, 192));
-    EXPECT_EQ(programStatus->text(), QStringLiteral("停止"));
+    window->RefreshStatusPanel();
+    EXPECT_EQ(sensor->text(), QStringLiteral("2"));
+    EXPECT_EQ(sensor->palette().color(QPalette::Window), QColor(255, 255, 255));
+    EXPECT_EQ(programStatus->text(), QStringLiteral("3"));
+    EXPECT_EQ(programStatus->palette().color(QPalette::Window), QColor(255, 255, 255));
     EXPECT_EQ(window->D_4WW[308]->text(), QStringLiteral("手动"));
+    ASSERT_EQ(log.warnings().size(), 2) << log.warnings().join(u'\n').toStdString();
+    EXPECT_TRUE(log.Warned(0, QStringLiteral("register 17 holds 3,")));
+    EXPECT_TRUE(log.Warned(1, QStringLiteral("register 29 holds 2,")));
+}
+
+// Codes no text belongs to, from the controller over the line and the live
+// poll (65535 among them, read as -1): each label shows the number on
+// white instead of what the all-zero refresh before the first answer left,
+// and each register is logged once however many refreshes follow.
+using OverviewOnTheLine = testsupport::PageFixture;
+
+TEST_F(OverviewOnTheLine, CodesWithNoTextShowTheirNumbers)
+{
+    const struct {
+        int reg;
+        int32_t raw;
+        const char* shown;
+        std::optional<QColor> colour;   // none: the label's white, never coloured
+    } cases[] = {
+        {9, 3, "3", {}},           {10, 3, "3", {}},          {17, 0xFFFF, "-1", Qt::white},
+        {25, 2, "2", Qt::white},   {29, 2, "2", Qt::white},   {33, 8, "8", Qt::white},
+        {58, 0xFFFF, "-1", Qt::white}, {305, 3, "3", {}},     {309, 3, "3", {}},
+    };
+    auto label = [&](int reg) {
+        return reg <= 80 ? window->D_4WH[size_t(reg - 1)] : window->D_4WW[size_t(reg - 1)];
+    };
+    window->RefreshStatusPanel();
+    EXPECT_EQ(label(29)->text(), QStringLiteral("OK"));
+    EXPECT_EQ(label(17)->text(), QStringLiteral("停止"));
+
+    LogCapture log("zc4160.panel");
+    for (const auto& c : cases)
+        (*line)->setReg(c.reg, c.raw);
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        Met1::instance().LivePoll();
+        window->RefreshStatusPanel();
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reg);
+        EXPECT_EQ(label(c.reg)->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(label(c.reg)->palette().color(QPalette::Window), c.colour.value_or(Qt::white));
+        EXPECT_EQ(log.warnings().filter(QStringLiteral("register %1 holds %2,").arg(c.reg).arg(
+                      QString::fromUtf8(c.shown))).size(), 1)
+            << log.warnings().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(log.warnings().size(), qsizetype(std::size(cases)));
 }
 
 // The 200 ms tick: status bar values first, then the chart's steps, then

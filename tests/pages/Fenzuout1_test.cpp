@@ -243,6 +243,34 @@ TEST_F(GroupedOutputPage, WhatCountsAsTheListLosingTheFocus)
     EXPECT_FALSE(forms::IsLoaded<Fenzuout1>());
 }
 
+// "返回" again and again with the focus in the list. The window system
+// may activate the page after it is hidden (a late answer to the opening's
+// activation); the focus is then in the page when it is deleted, and the
+// control holding it hands it on while the page's children go, after the
+// page's own part is gone. No focus handler may run then: the sanitized
+// build stops at a call on what is no longer the page. The list's copy
+// goes out at the click that moves the focus out of the list, and only
+// there.
+TEST_F(GroupedOutputPage, ReturnWithTheFocusInTheListAgainAndAgain)
+{
+    for (const bool byMouse : {false, true, false, true}) {
+        SCOPED_TRACE(byMouse ? "the press moves the focus" : "the focus stays in the list");
+        Fenzuout1& page = OpenWithTheListFocused();
+        (*line)->clearRequests();
+        if (byMouse)
+            Click(page.Command1);
+        else
+            page.Command1->click();
+        QApplication::setActiveWindow(&page);
+        EXPECT_EQ(QApplication::activeWindow(), &page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(forms::IsLoaded<Fenzuout1>());
+        EXPECT_TRUE(window->isVisible());
+        LetTheLineSettle();
+        EXPECT_EQ(Writes(), (byMouse ? Writes_t{{4609, 0}} : Writes_t{}));
+    }
+}
+
 // The leading number of whatever the list shows, half to even; repeated
 // once on no answer only; a number the register cannot hold sends nothing
 // and leaves CommPar(19) as it was.
