@@ -166,7 +166,9 @@ TEST_F(LivePoll, AfterAGarbageBurstEveryTickReadsAllThreeBlocks)
         SCOPED_TRACE(r.baud);
         // A read after the burst that failed because the simulator's thread
         // was late to answer it, on a loaded machine, proves nothing either
-        // way: the line tells it, and the test runs again (RunAgain.h).
+        // way: the line tells it, and the test runs again (RunAgain.h). The
+        // reads inside the burst fail by design, and a late answer among
+        // them excuses nothing after it.
         ASSERT_EQ(OpenLink({"1 ", r.baudText, {false, false, true}, "1 "}), 0);
         line->setPacing(r.baud);
         testsupport::CallLog log;
@@ -179,13 +181,17 @@ TEST_F(LivePoll, AfterAGarbageBurstEveryTickReadsAllThreeBlocks)
 
         // The poll on its own timer, as the station runs it; the checks run
         // between two ticks.
-        line->setFault(Fault::Garbage);
-        SwitchLivePoll(true);
-        ASSERT_TRUE(testsupport::RunEventsUntil([&] { return ticksBegun() >= 3; }, 20000));
-        line->setReg(1, r.pv);
-        line->setReg(301, r.pv);
-        line->setFault(Fault::None);
+        {
+            testsupport::FailingOnPurpose burst;
+            line->setFault(Fault::Garbage);
+            SwitchLivePoll(true);
+            ASSERT_TRUE(testsupport::RunEventsUntil([&] { return ticksBegun() >= 3; }, 20000));
+            line->setReg(1, r.pv);
+            line->setReg(301, r.pv);
+            line->setFault(Fault::None);
+        }
         const size_t burstEnd = log.calls.size();
+        testsupport::ChecksOnCalls checks;
         ASSERT_TRUE(testsupport::RunEventsUntil(
             [&] { return log.calls.size() >= burstEnd + 12; }, 20000));
         SwitchLivePoll(false);
