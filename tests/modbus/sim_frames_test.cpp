@@ -229,19 +229,21 @@ TEST(SimFrames, PacedAnswersArriveACharacterAtATimeAndGarbageKeepsTheirLength)
     // so a busy machine may need another try.
     EXPECT_EQ(line->rushedRequests(), 0u);
     const Bytes read64 = WithCrc({1, 3, 0, 0, 0, 64});
+    uint64_t sent = line->requestsTaken();
     for (int attempt = 0; attempt < 5 && line->rushedRequests() == 0; ++attempt) {
         master.send(read64);
         master.receive(2000, 1);   // the first characters
         master.send(read64);
         master.receive();          // both answers, one after the other
+        sent += 2;
     }
     EXPECT_EQ(line->rushedRequests(), 1u);
     // What is left of those answers (a busy machine can pause one longer
     // than a receive waits) goes before the last request; its answer is
-    // taken whole, however long the pauses inside it.
-    master.receive(500, 500);
-    master.send(read64);
-    EXPECT_EQ(master.receive(2000, 500).bytes.size(), 133u);
+    // taken whole once it has gone out, however long the pauses inside it.
+    EXPECT_TRUE(line->waitForHandled(sent, seconds(10)));
+    master.receive(100, 100);
+    EXPECT_EQ(exchange(read64).bytes.size(), 133u);
     EXPECT_EQ(line->rushedRequests(), 1u);
 }
 
