@@ -48,6 +48,7 @@ constexpr uint8_t kDeviceFailure = 4;
 constexpr size_t kLogLimit = 200000;
 constexpr size_t kStallLimit = 1000;
 constexpr size_t kAnswerLimit = 100000;
+constexpr size_t kHandOverLimit = 16;
 constexpr double kAmbient = 25.0;
 constexpr double kProcessGain = 10.0;      // PV rises 10 units per % of output
 constexpr double kProcessSeconds = 5.0;    // time constant of the process
@@ -344,6 +345,15 @@ std::optional<Answer> Simulator::answerTo(uint64_t request) const
     return at->second;
 }
 
+std::optional<std::vector<std::chrono::steady_clock::time_point>> Simulator::handOversOf(uint64_t request) const
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& [n, characters] : handOvers_)
+        if (n == request)
+            return characters;
+    return std::nullopt;
+}
+
 uint64_t Simulator::requestsTaken() const
 {
     std::lock_guard lock(mutex_);
@@ -480,13 +490,16 @@ bool Simulator::takeFrame()
         number = ++taken_;
         changed_.notify_all();
     }
-    const std::optional<Sent> sent = answer(frame, length, number);
+    std::optional<Sent> sent = answer(frame, length, number);
     {
         std::lock_guard lock(mutex_);
         if (sent) {
             if (answers_.size() >= kAnswerLimit)
                 answers_.pop_front();
             answers_.push_back({number, {r, sent->first, sent->last}});
+            if (handOvers_.size() >= kHandOverLimit)
+                handOvers_.pop_front();
+            handOvers_.push_back({number, std::move(sent->characters)});
         }
         ++handled_;
         changed_.notify_all();
@@ -595,7 +608,7 @@ std::optional<Simulator::Sent> Simulator::send(std::vector<uint8_t> frame, size_
         std::this_thread::sleep_until(lastInput_ + late);
         const auto now = Clock::now();
         [[maybe_unused]] auto n = ::write(master_, frame.data(), frame.size());
-        return Sent{now, now};
+        return Sent{now, now, std::vector<Clock::time_point>(frame.size(), now)};
     }
     // A real line hands the master one character at a time: the answer
     // starts once the request has crossed the line and the turn-around gaps
@@ -635,6 +648,8 @@ std::optional<Simulator::Sent> Simulator::send(std::vector<uint8_t> frame, size_
     const auto requestIn = lastInput_;
     auto begun = Clock::duration::zero();
     Clock::time_point firstSent;
+    std::vector<Clock::time_point> handedOver;
+    handedOver.reserve(frame.size());
     bool stalled = false;
     // A request that shows up at a hand-over this thread was late to make,
     // and was not there when this thread took the answer up, came from a
@@ -678,6 +693,7 @@ std::optional<Simulator::Sent> Simulator::send(std::vector<uint8_t> frame, size_
             pauseBeforeNext = pauseBefore;
         }
         lastSent = now;
+        handedOver.insert(handedOver.end(), end - i, now);
         [[maybe_unused]] auto n = ::write(master_, &frame[i], end - i);
         i = end;
     }
@@ -718,7 +734,7 @@ std::optional<Simulator::Sent> Simulator::send(std::vector<uint8_t> frame, size_
     }
     watchQuiet_ = requestSeen || pauseBefore >= rushedWithin ? Clock::time_point{}
                                                               : lastSent + FrameGap(baud);
-    return Sent{firstSent, lastSent};
+    return Sent{firstSent, lastSent, std::move(handedOver)};
 }
 
 bool Simulator::inputWaiting() const

@@ -99,6 +99,12 @@
 //   Nothing for a request left unanswered, nor for an answer the Late fault
 //   holds back (late by design). There once the answer has gone out
 //   (waitForHandled), for the latest 100000.
+// - handOversOf(n) tells, for each character of the answer to request n in
+//   turn, the clock read just before the write that handed it over (the
+//   characters of one hand-over share it: a whole unpaced answer, a
+//   delivery burst). What the master reads shows when its own thread woke;
+//   these show how the simulator paced the line, whatever the machine did
+//   to the master. There once the answer has gone out, for the latest 16.
 // - The process runs every 100 ms while processRunning: PV follows the
 //   output, the output follows the mode (automatic, manual, standby), and the
 //   command registers 301 to 332 act on the status block (309 on register 9,
@@ -208,6 +214,8 @@ public:
     unsigned rushedRequests() const { return rushed_.load(); }
     std::optional<Stall> stallInAnswerTo(uint64_t request) const;
     std::optional<Answer> answerTo(uint64_t request) const;
+    std::optional<std::vector<std::chrono::steady_clock::time_point>> handOversOf(
+        uint64_t request) const;
     void setProcessRunning(bool on) { processRunning_.store(on); }
     // A write (function 6 or 16) that touches this register is answered
     // with exception 4 and not acted on; 0 for none. Reads are served as
@@ -224,6 +232,7 @@ private:
     bool takeFrame();
     struct Sent {
         Clock::time_point first, last;
+        std::vector<Clock::time_point> characters;   // the hand-over of each
     };
     std::optional<Sent> answer(const std::vector<uint8_t>& request, size_t requestSize,
                                uint64_t number);
@@ -260,6 +269,7 @@ private:
     uint64_t handled_ = 0;   // requests answered or left unanswered
     std::deque<std::pair<uint64_t, Stall>> stalls_;   // by the request whose call received it
     std::deque<std::pair<uint64_t, Answer>> answers_;   // by request, in order
+    std::deque<std::pair<uint64_t, std::vector<Clock::time_point>>> handOvers_;   // the same
     Stall outOfStepBy_;               // the stall that put requests up to this one out of step
     uint64_t outOfStepThrough_ = 0;
     int64_t clockOffsetSeconds_ = 0;

@@ -1,5 +1,7 @@
 #include "device/DeviceFixture.h"
 
+#include <optional>
+
 using testsupport::CallLog;
 using testsupport::SimLine;
 using zc4160sim::Fault;
@@ -31,6 +33,7 @@ TEST_F(DeviceLink, OpenWithTheDefaultSelectionsUsesPort1Baud3Parity2Station1)
     EXPECT_EQ(log.calls[0].port, 1);
     EXPECT_FALSE(Met1::instance().Timer1.isActive());   // the caller switches it on
 
+    const testsupport::ChecksOnCalls checks;
     int32_t buffer[32] = {};
     EXPECT_EQ(ReadBlock(301, buffer), 0);
     WriteRegister(309, 1, WriteRule::NoAnswer);
@@ -64,6 +67,7 @@ TEST_F(DeviceLink, AFailedWriteIsRepeatedOnceUnderTheWritersRule)
 {
     SimLine line{1};
     ASSERT_EQ(OpenLink(testsupport::DefaultSelection()), 0);
+    const testsupport::ChecksOnCalls checks;
     using modbus::kNoAnswer, modbus::kException, modbus::kDamaged;
     const struct { WriteRule rule; Fault fault; size_t frames; int32_t result; } cases[] = {
         {WriteRule::NoAnswer, Fault::None, 1, 0},
@@ -79,6 +83,9 @@ TEST_F(DeviceLink, AFailedWriteIsRepeatedOnceUnderTheWritersRule)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(zc4160sim::FaultName(c.fault))
                      + (c.rule == WriteRule::NoAnswer ? " overview rule" : " grid rule"));
+        std::optional<testsupport::FailingOnPurpose> faulty;
+        if (c.fault != Fault::None)
+            faulty.emplace();
         line->setFault(c.fault);
         line->clearRequests();
         EXPECT_EQ(WriteRegister(302, 250, c.rule), c.result);
@@ -93,6 +100,7 @@ TEST_F(DeviceLink, AFailedWriteIsRepeatedOnceUnderTheWritersRule)
     // Only the first answer lost: the repeat's success is the result.
     line->setFault(Fault::None);
     for (WriteRule rule : {WriteRule::NoAnswer, WriteRule::AnyNegative}) {
+        const testsupport::FailingOnPurpose silenced;
         line->silenceNext(1);
         EXPECT_EQ(WriteRegister(302, 250, rule), 0);
     }
@@ -162,6 +170,7 @@ TEST_F(DeviceLink, AReadAsksForExactlyItsViewAndFillsNothingBeyond)
 {
     SimLine line{1};
     ASSERT_EQ(OpenLink(testsupport::DefaultSelection()), 0);
+    const testsupport::ChecksOnCalls checks;
     for (int reg = 301; reg <= 366; ++reg)
         line->setReg(reg, reg);
     const struct {

@@ -21,12 +21,14 @@ using LivePoll = testsupport::LinkTest;
 
 TEST_F(LivePoll, OneTickIsThreeBlockReads)
 {
+    const testsupport::ChecksOnCalls checks;
     Met1::instance().LivePoll();
     EXPECT_EQ(line->requests(), kOneTick);
 }
 
 TEST_F(LivePoll, ScalesTheTenthRegistersAndStoresTheOthersAsRead)
 {
+    const testsupport::ChecksOnCalls checks;
     const std::set<int> tenths = {2, 13, 14, 15, 62, 64, 65, 67, 70, 71, 75, 76};
     for (int r = 1; r <= 80; ++r)
         line->setReg(r, r * 37 - 900);   // negative and positive values
@@ -49,6 +51,7 @@ TEST_F(LivePoll, ScalesTheTenthRegistersAndStoresTheOthersAsRead)
 
 TEST_F(LivePoll, EdgeRowsOfTheScalingTable)
 {
+    const testsupport::ChecksOnCalls checks;
     const struct { int reg; int raw; float value; } rows[] = {
         {2, 456, 45.6f}, {1, 456, 456.0f}, {301, 505, 50.5f}, {302, 1000, 1000.0f},
         {1, -25, -25.0f}, {2, -25, -2.5f}, {303, -32768, -32768.0f}, {76, 32767, 3276.7f},
@@ -93,6 +96,7 @@ TEST_F(LivePoll, ASilentControllerNeverMakesTicksNestOrCallsOverlap)
 
 TEST_F(LivePoll, AWriteDuringAYieldGoesOutBetweenTwoReads)
 {
+    const testsupport::ChecksOnCalls checks;
     QTimer::singleShot(0, [] { WriteRegister(309, 1, WriteRule::NoAnswer); });
     Met1::instance().LivePoll();
     const std::vector<Request> expected = {kOneTick[0], {1, 6, 308, 1}, kOneTick[1], kOneTick[2]};
@@ -102,6 +106,7 @@ TEST_F(LivePoll, AWriteDuringAYieldGoesOutBetweenTwoReads)
 
 TEST_F(LivePoll, CommandsActOnTheStatusBlock)
 {
+    const testsupport::ChecksOnCalls checks;
     line->setProcessRunning(true);
     WriteRegister(309, 1, WriteRule::NoAnswer);   // manual
     WriteRegister(321, 1, WriteRule::NoAnswer);   // force DO5
@@ -115,6 +120,7 @@ TEST_F(LivePoll, CommandsActOnTheStatusBlock)
 
 TEST_F(LivePoll, TablesFreezeAfterCloseAndReadsOnAClosedPortChangeNothing)
 {
+    const testsupport::ChecksOnCalls checks;
     line->setReg(1, 111);
     line->setReg(301, 222);
     SwitchLivePoll(true);
@@ -143,11 +149,15 @@ TEST_F(LivePoll, TablesFreezeAfterCloseAndReadsOnAClosedPortChangeNothing)
 
 TEST_F(LivePoll, AFailedReadPublishesWhatTheBufferHeld)
 {
+    const testsupport::ChecksOnCalls checks;
     line->setReg(65, 65);
     Met1::instance().LivePoll();
     line->setReg(65, 650);
-    line->setFault(Fault::DamagedCrc);
-    Met1::instance().LivePoll();
+    {
+        const testsupport::FailingOnPurpose damaged;
+        line->setFault(Fault::DamagedCrc);
+        Met1::instance().LivePoll();
+    }
     EXPECT_EQ(StatusValues[64], 6.5f);
     line->setFault(Fault::None);
     Met1::instance().LivePoll();
@@ -166,7 +176,9 @@ TEST_F(LivePoll, AfterAGarbageBurstEveryTickReadsAllThreeBlocks)
         SCOPED_TRACE(r.baud);
         // A read after the burst that failed because the simulator's thread
         // was late to answer it, on a loaded machine, proves nothing either
-        // way: the line tells it, and the test runs again (RunAgain.h).
+        // way: the line tells it, and the test runs again (RunAgain.h). The
+        // reads inside the burst fail by design, and a late answer among
+        // them excuses nothing after it.
         ASSERT_EQ(OpenLink({"1 ", r.baudText, {false, false, true}, "1 "}), 0);
         line->setPacing(r.baud);
         testsupport::CallLog log;
@@ -179,13 +191,17 @@ TEST_F(LivePoll, AfterAGarbageBurstEveryTickReadsAllThreeBlocks)
 
         // The poll on its own timer, as the station runs it; the checks run
         // between two ticks.
-        line->setFault(Fault::Garbage);
-        SwitchLivePoll(true);
-        ASSERT_TRUE(testsupport::RunEventsUntil([&] { return ticksBegun() >= 3; }, 20000));
-        line->setReg(1, r.pv);
-        line->setReg(301, r.pv);
-        line->setFault(Fault::None);
+        {
+            testsupport::FailingOnPurpose burst;
+            line->setFault(Fault::Garbage);
+            SwitchLivePoll(true);
+            ASSERT_TRUE(testsupport::RunEventsUntil([&] { return ticksBegun() >= 3; }, 20000));
+            line->setReg(1, r.pv);
+            line->setReg(301, r.pv);
+            line->setFault(Fault::None);
+        }
         const size_t burstEnd = log.calls.size();
+        testsupport::ChecksOnCalls checks;
         ASSERT_TRUE(testsupport::RunEventsUntil(
             [&] { return log.calls.size() >= burstEnd + 12; }, 20000));
         SwitchLivePoll(false);

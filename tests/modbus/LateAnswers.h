@@ -128,6 +128,7 @@ public:
         modbus::CallRecord record;
         Clock::time_point ended;   // when the call returned
         uint64_t request;          // the simulator's number for its request, 0 for none
+        bool onPurpose;            // made while the test had calls fail (FailingOnPurpose)
     };
     struct Verdict {
         bool excused;
@@ -217,7 +218,8 @@ public:
         return std::nullopt;
     }
 
-    // Tells every call that failed, with its verdict, to the running test.
+    // Tells every call that failed, with its verdict and whether the test
+    // made it fail on purpose, to the running test.
     void tellFailures(const AnswerBook& book) const
     {
         for (size_t i = 0; i < calls_.size(); ++i) {
@@ -230,7 +232,7 @@ public:
                                + (r.call == modbus::Call::Read ? " (count " : " (value ")
                                + std::to_string(r.countOrValue) + "): " + std::to_string(r.result)
                                + (v.excused ? "; excused: " : "; ") + v.why,
-                           v.excused);
+                           v.excused, calls_[i].onPurpose);
         }
     }
 
@@ -247,7 +249,7 @@ private:
         if (r.port != port_ || (r.call != modbus::Call::Read && r.call != modbus::Call::Write))
             return;
         const bool onTheLine = r.sent != Clock::time_point{} && r.result != modbus::kPortNotOpen;
-        calls_.push_back({r, Clock::now(), onTheLine ? next_++ : 0});
+        calls_.push_back({r, Clock::now(), onTheLine ? next_++ : 0, FailingOnPurpose::now()});
     }
 
     int port_;

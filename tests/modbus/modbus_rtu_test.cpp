@@ -53,6 +53,7 @@ TEST(ModbusTimeout, IsTheLongestAnswerOnTheLinePlus100Ms)
 
 TEST_F(ModbusLine, WritesAndReadsBackAtTheRegistersThatMatter)
 {
+    const testsupport::ChecksOnCalls checks;
     const int regs[] = {1, 65, 301, 4097, 24577};
     const struct { int sent; int held; int readBack; } values[] = {
         {1234, 1234, 1234}, {-25, 0xFFE7, -25}, {-32768, 0x8000, -32768},
@@ -75,6 +76,7 @@ TEST_F(ModbusLine, WritesAndReadsBackAtTheRegistersThatMatter)
 
 TEST_F(ModbusLine, RegisterNGoesOnTheLineAsAddressNMinusOne)
 {
+    const testsupport::ChecksOnCalls checks;
     for (int k = 0; k < 64; ++k)
         line->setReg(4097 + k, 100 + k);
     std::array<int32_t, 66> buffer{};
@@ -90,6 +92,7 @@ TEST_F(ModbusLine, RegisterNGoesOnTheLineAsAddressNMinusOne)
 
 TEST_F(ModbusLine, RequestsWithUnsafeArgumentsAreNotSent)
 {
+    const testsupport::ChecksOnCalls checks;
     const struct { int station, reg, countOrValue; bool read; } cases[] = {
         {1, 1, 0, true},     {1, 1, 65, true},     {1, 1, -1, true},      {0, 1, 4, true},
         {248, 1, 4, true},   {-1, 1, 4, true},     {1, 0, 4, true},       {1, 65534, 4, true},
@@ -115,6 +118,7 @@ TEST_F(ModbusLine, RequestsWithUnsafeArgumentsAreNotSent)
 
 TEST_F(ModbusLine, EveryFaultReturnsItsCodeInTimeAndTheNextCallAfterItSucceeds)
 {
+    const testsupport::ChecksOnCalls checks;
     const struct { Fault fault; int32_t code; } cases[] = {
         {Fault::NoAnswer, modbus::kNoAnswer},   {Fault::DamagedCrc, modbus::kDamaged},
         {Fault::Exception, modbus::kException}, {Fault::OtherStation, modbus::kDamaged},
@@ -123,15 +127,18 @@ TEST_F(ModbusLine, EveryFaultReturnsItsCodeInTimeAndTheNextCallAfterItSucceeds)
     line->setReg(65, 321);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(zc4160sim::FaultName(c.fault)));
-        line->setFault(c.fault);
         std::array<int32_t, 16> buffer;
         buffer.fill(-7);
-        auto start = steady_clock::now();
-        EXPECT_EQ(Get_4X_DX(1, 1, 65, 16, buffer.data()), c.code);
-        EXPECT_EQ(Set_4X_D1(1, 1, 301, 5), c.code);
-        // Generous: one response timeout is 139 ms at this rate, libmodbus's
-        // own default would be 500 ms a call.
-        EXPECT_LT(steady_clock::now() - start, seconds(2));
+        {
+            const testsupport::FailingOnPurpose faulty;
+            line->setFault(c.fault);
+            auto start = steady_clock::now();
+            EXPECT_EQ(Get_4X_DX(1, 1, 65, 16, buffer.data()), c.code);
+            EXPECT_EQ(Set_4X_D1(1, 1, 301, 5), c.code);
+            // Generous: one response timeout is 139 ms at this rate,
+            // libmodbus's own default would be 500 ms a call.
+            EXPECT_LT(steady_clock::now() - start, seconds(2));
+        }
         for (int32_t v : buffer)
             EXPECT_EQ(v, -7);   // a failed read leaves the buffer as it was
 
@@ -279,6 +286,7 @@ TEST_P(ModbusPacedLine, AfterEveryKindOfBadAnswerTheNextCallsAreAnsweredInStep)
 
 TEST_F(ModbusLine, OpensWithTheBaudAndParityOfTheIndices)
 {
+    const testsupport::ChecksOnCalls checks;
     // The kernel drops parity on a pseudo-terminal, so only the rate shows
     // on the simulator's side; every parity must still open.
     const struct { int baudIndex, parityIndex, baud; } cases[] = {
@@ -376,6 +384,7 @@ TEST(ModbusPorts, EachPortNumberHasItsOwnConnection)
     second->setReg(301, 22);
     ASSERT_EQ(OpenPort_Modbus(3, 3, 2), 0);
     ASSERT_EQ(OpenPort_Modbus(4, 1, 0), 0);   // the first stays open
+    const testsupport::ChecksOnCalls checks;
     int32_t a = 0, b = 0;
     EXPECT_EQ(Get_4X_DX(3, 1, 301, 1, &a), 0);
     EXPECT_EQ(Get_4X_DX(4, 2, 301, 1, &b), 0);

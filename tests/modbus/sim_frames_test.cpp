@@ -59,7 +59,6 @@ public:
 
     struct Answer {
         Bytes bytes;
-        steady_clock::duration spread{};   // from the first byte read to the last
     };
 
     void send(const Bytes& frame)
@@ -72,7 +71,6 @@ public:
     Answer receive(int firstMs = 2000, int quietMs = 100)
     {
         Answer answer;
-        steady_clock::time_point first;
         for (int wait = firstMs;; wait = quietMs) {
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, wait) <= 0)
@@ -81,10 +79,6 @@ public:
             const ssize_t n = ::read(fd_, buf, sizeof buf);
             if (n <= 0)
                 return answer;
-            const auto now = steady_clock::now();
-            if (answer.bytes.empty())
-                first = now;
-            answer.spread = now - first;
             answer.bytes.insert(answer.bytes.end(), buf, buf + n);
         }
     }
@@ -172,6 +166,26 @@ TEST(SimFrames, PacedAnswersArriveACharacterAtATimeAndGarbageKeepsTheirLength)
     ASSERT_TRUE(master.open());
     const auto character = microseconds(11000000 / 9600);
 
+    // The answer to one request, taken whole once it has gone out, with
+    // when the simulator handed each of its characters over. The pacing is
+    // judged by those: what the reader gets shows when its thread woke, and
+    // a busy machine wakes it late and hands it many characters at once.
+    struct Paced {
+        Bytes bytes;
+        std::vector<steady_clock::time_point> handOvers;
+        steady_clock::time_point sent;   // the clock read before the request was written
+    };
+    auto exchange = [&](const Bytes& request) {
+        Paced p;
+        const uint64_t number = line->requestsTaken() + 1;
+        p.sent = steady_clock::now();
+        master.send(request);
+        EXPECT_TRUE(line->waitForHandled(number, seconds(10)));
+        p.bytes = master.receive().bytes;
+        p.handOvers = line->handOversOf(number).value_or(std::vector<steady_clock::time_point>{});
+        return p;
+    };
+
     const struct { const char* what; Bytes request; } cases[] = {
         {"read of 64", WithCrc({1, 3, 0, 0, 0, 64})},
         {"write 309", WithCrc({1, 6, 0x01, 0x34, 0, 1})},
@@ -180,23 +194,32 @@ TEST(SimFrames, PacedAnswersArriveACharacterAtATimeAndGarbageKeepsTheirLength)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         line->setFault(zc4160sim::Fault::None);
-        master.send(c.request);
-        const auto sound = master.receive();
+        const Paced sound = exchange(c.request);
         line->setFault(zc4160sim::Fault::Garbage);
-        master.send(c.request);
-        const auto garbage = master.receive();
+        const Paced garbage = exchange(c.request);
         ASSERT_GE(sound.bytes.size(), 5u);
         EXPECT_EQ(sound.bytes, WithCrc(Bytes(sound.bytes.begin(), sound.bytes.end() - 2)));
         EXPECT_EQ(garbage.bytes.size(), sound.bytes.size());
         EXPECT_NE(garbage.bytes, WithCrc(Bytes(garbage.bytes.begin(), garbage.bytes.end() - 2)));
-        // Spread over the answer's line time: a reader, or the simulator,
-        // late to wake makes the spread shorter, so only half of it is
-        // asked for, and only of a long answer (on a busy machine the few
-        // characters of a short one can all fall due while a thread sleeps).
+        // Each character handed over on its own, and none before the
+        // request and the characters before it could have crossed the line:
+        // a late thread hands characters over later, never sooner.
         for (const auto* a : {&sound, &garbage}) {
-            if (a->bytes.size() >= 32) {
-                EXPECT_GE(a->spread, character * int64_t(a->bytes.size() - 1) / 2);
+            ASSERT_EQ(a->handOvers.size(), a->bytes.size());
+            std::string early, together;
+            for (size_t i = 0; i < a->handOvers.size(); ++i) {
+                const auto due = a->sent + character * int64_t(c.request.size() + i + 1);
+                if (a->handOvers[i] < due)
+                    early += " " + std::to_string(i) + " ("
+                             + std::to_string(duration_cast<microseconds>(due - a->handOvers[i])
+                                                  .count())
+                             + " us)";
+                if (i > 0 && a->handOvers[i] <= a->handOvers[i - 1])
+                    together += " " + std::to_string(i);
             }
+            EXPECT_TRUE(early.empty()) << "Characters handed over before their time:" << early;
+            EXPECT_TRUE(together.empty())
+                << "Characters handed over with the one before:" << together;
         }
     }
 
@@ -206,26 +229,29 @@ TEST(SimFrames, PacedAnswersArriveACharacterAtATimeAndGarbageKeepsTheirLength)
     // so a busy machine may need another try.
     EXPECT_EQ(line->rushedRequests(), 0u);
     const Bytes read64 = WithCrc({1, 3, 0, 0, 0, 64});
+    uint64_t sent = line->requestsTaken();
     for (int attempt = 0; attempt < 5 && line->rushedRequests() == 0; ++attempt) {
         master.send(read64);
         master.receive(2000, 1);   // the first characters
         master.send(read64);
         master.receive();          // both answers, one after the other
+        sent += 2;
     }
     EXPECT_EQ(line->rushedRequests(), 1u);
     // What is left of those answers (a busy machine can pause one longer
     // than a receive waits) goes before the last request; its answer is
-    // taken whole, however long the pauses inside it.
-    master.receive(500, 500);
-    master.send(read64);
-    EXPECT_EQ(master.receive(2000, 500).bytes.size(), 133u);
+    // taken whole once it has gone out, however long the pauses inside it.
+    EXPECT_TRUE(line->waitForHandled(sent, seconds(10)));
+    master.receive(100, 100);
+    EXPECT_EQ(exchange(read64).bytes.size(), 133u);
     EXPECT_EQ(line->rushedRequests(), 1u);
 }
 
 // Every answer's times are kept by its request, as the clock read just before
 // its first and its last character went out: a master holds them against
-// its own clock, started when it sent the request. Nothing is kept of a
-// request left unanswered, nor of an answer the Late fault holds back.
+// its own clock, started when it sent the request. The times of each
+// hand-over between them are kept too. Nothing is kept of a request left
+// unanswered, nor of an answer the Late fault holds back.
 TEST(SimFrames, TheTimesOfEveryAnswerAreKeptByItsRequest)
 {
     testsupport::SimLine line{11};
@@ -264,6 +290,11 @@ TEST(SimFrames, TheTimesOfEveryAnswerAreKeptByItsRequest)
         if (c.pacing == 0) {
             EXPECT_EQ(answer->first, answer->last);   // handed over whole
         }
+        // The first and the last character's hand-overs are the answer's.
+        const auto handOvers = line->handOversOf(request);
+        ASSERT_TRUE(handOvers && !handOvers->empty());
+        EXPECT_EQ(handOvers->front(), answer->first);
+        EXPECT_EQ(handOvers->back(), answer->last);
     }
     EXPECT_FALSE(line->answerTo(line->requestsTaken() + 1));
 }

@@ -262,6 +262,7 @@ TEST(SimProcess, PvFollowsTheOutputAndTheModeSetsTheOutput)
     testsupport::SimLine line{1};
     line->setProcessRunning(true);
     ASSERT_EQ(OpenPort_Modbus(1, 3, 2), 0);
+    const testsupport::ChecksOnCalls checks;
     ASSERT_EQ(Set_4X_D1(1, 1, 309, 1), 0);      // manual
     ASSERT_EQ(Set_4X_D1(1, 1, 301, 800), 0);    // OP 80.0 %
     int32_t status[16] = {};
@@ -288,6 +289,7 @@ TEST(SimProcess, TheClockBlockRunsWithTheComputersClock)
 {
     testsupport::SimLine line{1};
     ASSERT_EQ(OpenPort_Modbus(1, 3, 2), 0);
+    const testsupport::ChecksOnCalls checks;
     int32_t clock[8] = {};
     ASSERT_EQ(Get_4X_DX(1, 1, 3001, 8, clock), 0);
     EXPECT_GE(clock[0], 2024);
