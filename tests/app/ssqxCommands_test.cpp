@@ -293,16 +293,21 @@ TEST_F(CommandRowsTest, NoAnswerRepeatsOnceOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::optional<testsupport::FailingOnPurpose> spoilt;
+        if (c.fault != Fault::None || c.firstLost)
+            spoilt.emplace();
         (*line)->setFault(c.fault);
         if (c.firstLost)
             (*line)->silenceNext();
         (*line)->clearRequests();
         (window->*c.button)->click();
         LetTheLineSettle();
+        const testsupport::ChecksOnCalls checks;
         EXPECT_EQ(Writes(), (std::vector<std::pair<int, uint16_t>>(c.frames, c.write)));
         (*line)->setFault(Fault::None);
     }
     // The repeat after the lost answer reached the controller.
+    const testsupport::ChecksOnCalls checks;
     EXPECT_EQ((*line)->reg(309), 1);
 }
 

@@ -64,6 +64,7 @@ TEST_F(CalibrationTest, ExportStoresTheFortyTwoValuesAndTellsTheTruth)
     EXPECT_TRUE(RunEventsUntil([&] { return w.Label1->text() == QStringLiteral("数据导出成功"); }, 2000));
 
     // Silent: no row, and never the success text.
+    const testsupport::FailingOnPurpose silent;
     line->setFault(zc4160sim::Fault::NoAnswer);
     w.Command1->click();
     EXPECT_EQ(w.Label1->text(), QStringLiteral("数据导出失败"));

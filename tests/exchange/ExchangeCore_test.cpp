@@ -743,10 +743,14 @@ TEST_F(ExchangeLinkTest, ExportReadsThreeBlocksAndRaisesTheRequestOnlyWhenAllArr
     const auto before = ConfBuf;
     for (int r = 4097; r <= 4288; ++r)
         line->setReg(r, 1);
-    line->silenceNext(1);   // the first read gets no answer, the others do
-    progress.clear();
     LogCapture log("zc4160.exchange");
-    EXPECT_FALSE(RunExport(ConfigExport(), [&](int p) { progress.push_back(p); }));
+    {
+        const testsupport::FailingOnPurpose silent;
+        line->silenceNext(1);   // the first read gets no answer, the others do
+        progress.clear();
+        EXPECT_FALSE(RunExport(ConfigExport(), [&](int p) { progress.push_back(p); }));
+    }
+    const testsupport::ChecksOnCalls checks;
     EXPECT_EQ(ConfBuf, before);
     EXPECT_TRUE(SaveConfFlag);
     EXPECT_EQ(progress, (std::vector<int>{20, 40, 60}));
@@ -759,20 +763,24 @@ TEST_F(ExchangeLinkTest, ExportReadsThreeBlocksAndRaisesTheRequestOnlyWhenAllArr
 
 TEST_F(ExchangeLinkTest, ExportFromASilentOrClosedLineRequestsNothing)
 {
-    for (auto fault : {zc4160sim::Fault::NoAnswer, zc4160sim::Fault::Exception}) {
-        line->setFault(fault);
-        line->clearRequests();
-        EXPECT_FALSE(RunExport(ConfigExport()));
-        line.awaitRequestsDue();
-        EXPECT_EQ(line->requests().size(), 3u);   // every read is still sent
-        EXPECT_FALSE(SaveConfFlag);
-        EXPECT_EQ(SaveConfResult.outcome, SaveOutcome::None);
-        EXPECT_EQ(ConfBuf[0], 0);
+    const testsupport::ChecksOnCalls checks;
+    {
+        const testsupport::FailingOnPurpose spoilt;
+        for (auto fault : {zc4160sim::Fault::NoAnswer, zc4160sim::Fault::Exception}) {
+            line->setFault(fault);
+            line->clearRequests();
+            EXPECT_FALSE(RunExport(ConfigExport()));
+            line.awaitRequestsDue();
+            EXPECT_EQ(line->requests().size(), 3u);   // every read is still sent
+            EXPECT_FALSE(SaveConfFlag);
+            EXPECT_EQ(SaveConfResult.outcome, SaveOutcome::None);
+            EXPECT_EQ(ConfBuf[0], 0);
+        }
+        line->setFault(zc4160sim::Fault::None);
+        CloseLink();
+        EXPECT_FALSE(RunExport(CalibrationExport()));
+        EXPECT_FALSE(SaveCaliFlag);
     }
-    line->setFault(zc4160sim::Fault::None);
-    CloseLink();
-    EXPECT_FALSE(RunExport(CalibrationExport()));
-    EXPECT_FALSE(SaveCaliFlag);
 
     ASSERT_EQ(OpenLink(testsupport::DefaultSelection()), 0);
     line->clearRequests();
@@ -811,10 +819,14 @@ TEST_F(ExchangeLinkTest, ImportWritesEveryValueInOrderAndTellsTheFirstFailure)
         ImportBuf[size_t(i)] = ValueOf(i) + 3;
     for (int r = 4097; r <= 4288; ++r)
         line->setReg(r, -1);
-    line->refuseWritesTo(4101);
+    const testsupport::ChecksOnCalls checks;
     Steps steps;
     LogCapture log("zc4160.exchange");
-    const WriteRun run = RunRecorded(ConfigImport(), steps);
+    const WriteRun run = [&] {
+        const testsupport::FailingOnPurpose refused;
+        line->refuseWritesTo(4101);
+        return RunRecorded(ConfigImport(), steps);
+    }();
 
     const auto requests = line->requests();
     ASSERT_EQ(requests.size(), 161u);   // an exception is not repeated
@@ -853,6 +865,8 @@ TEST_F(ExchangeLinkTest, ANoAnswerIsSentOnceMoreAndOnlyTheRepeatCounts)
         for (int i = 0; i < 42; ++i)
             CaliImportBuf[size_t(i)] = 100 + i;
         line->clearRequests();
+        const testsupport::FailingOnPurpose silent;
+        const testsupport::ChecksOnCalls checks;
         line->silenceNext(c.silent);
         Steps steps;
         EXPECT_EQ(RunRecorded(CalibrationImport(), steps).EndText(), QString::fromUtf8(c.end));
@@ -883,6 +897,10 @@ TEST_F(ExchangeLinkTest, AYieldThatSaysTheWindowWentCutsTheRunShortAndSaysWhere)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cut);
+        std::optional<testsupport::FailingOnPurpose> refused;
+        if (c.refused)
+            refused.emplace();
+        const testsupport::ChecksOnCalls checks;
         line->clearRequests();
         line->refuseWritesTo(c.refused);
         LogCapture log("zc4160.exchange");

@@ -111,10 +111,12 @@ TEST_F(Inport1Test, ASilentControllerOrALostRowIsAFailure)
 {
     SetRegisters(4097, 4288);
     Inport1& w = Open();
+    const testsupport::FailingOnPurpose silent;
     line->setFault(zc4160sim::Fault::NoAnswer);
     line->clearRequests();
     Export(w, QStringLiteral("op1"));
     line.awaitRequestsDue();
+    const testsupport::ChecksOnCalls checks;
     EXPECT_EQ(line->requests().size(), 3u);
     EXPECT_FALSE(SaveConfFlag);
     EXPECT_EQ(w.LabelResult->text(), QStringLiteral("数据导出失败"));

@@ -179,6 +179,8 @@ TEST_F(InportbTest, AFailedWriteIsNamedInTheEndTextAfterEveryWriteWasSent)
     const qint64 number = ExportRecord(QStringLiteral("op1"), 0);
     Inportb& w = Open();
     Query(w, QString::number(number));
+    const testsupport::FailingOnPurpose refused;   // and then the port closed
+    const testsupport::ChecksOnCalls checks;
     line->refuseWritesTo(4101);
     line->clearRequests();
     LogCapture log("zc4160.exchange");

@@ -161,6 +161,9 @@ TEST_F(AlarmPage, AFailedWriteIsSentTwice)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::optional<testsupport::FailingOnPurpose> fault;   // the first answer spoilt
+        if (c.frames > 1)
+            fault.emplace();
         (*line)->setFault(Fault::None);
         c.arrange(line->sim());
         (*line)->clearRequests();
@@ -168,6 +171,7 @@ TEST_F(AlarmPage, AFailedWriteIsSentTwice)
         TypeAndEnter(page.Text1, QStringLiteral("30"));
         LetTheLineSettle();
         const std::vector<std::pair<int, uint16_t>> expected(c.frames, {603, 30});
+        const testsupport::ChecksOnCalls checks;
         EXPECT_EQ(Writes(), expected);
     }
 }
@@ -474,6 +478,7 @@ TEST_F(AlarmPage, StateOutlivesTheWindowAndAFailedReadShowsNoZeros)
     ClickCell(*first.MSFlexGrid1, 4, 1);
     TypeAndEnter(first.Text1, QStringLiteral("55"));
     EXPECT_EQ(Values(first)[3], QStringLiteral("55"));
+    const testsupport::FailingOnPurpose silent;
     (*line)->setFault(Fault::NoAnswer);
     first.Timer1_Timer();
     EXPECT_EQ(Values(first)[3], QStringLiteral("321"));   // the echo goes, no zero comes

@@ -466,15 +466,18 @@ TEST_F(ConfigPage, AFailedReadShowsTheTabsOwnValuesAndAsksAgain)
     Tick(page);
     ASSERT_EQ(Values(page, kComm), comm);
 
-    (*line)->setFault(Fault::NoAnswer);
-    page.SSTab1->setCurrentIndex(7);
-    for (int tick = 0; tick < 3; ++tick) {
-        EXPECT_EQ(Tick(page), (ReadList{{4202, 29}}));
-        EXPECT_TRUE(page.RefreshPending);
-        for (const QString& v : Values(page, 7))
-            EXPECT_TRUE(v.isEmpty());
+    {
+        const testsupport::FailingOnPurpose silent;
+        (*line)->setFault(Fault::NoAnswer);
+        page.SSTab1->setCurrentIndex(7);
+        for (int tick = 0; tick < 3; ++tick) {
+            EXPECT_EQ(Tick(page), (ReadList{{4202, 29}}));
+            EXPECT_TRUE(page.RefreshPending);
+            for (const QString& v : Values(page, 7))
+                EXPECT_TRUE(v.isEmpty());
+        }
+        (*line)->setFault(Fault::None);
     }
-    (*line)->setFault(Fault::None);
     EXPECT_EQ(Tick(page), (ReadList{{4202, 29}}));
     EXPECT_FALSE(page.RefreshPending);
     EXPECT_EQ(Values(page, 7), timing);
@@ -482,6 +485,7 @@ TEST_F(ConfigPage, AFailedReadShowsTheTabsOwnValuesAndAsksAgain)
 
     // An echo on a dead line goes at the next tick: the last good read
     // comes back, and the read stays due.
+    const testsupport::FailingOnPurpose silent;
     (*line)->setFault(Fault::NoAnswer);
     ClickCell(*page.MSFlexGrid[7], 1, 1);
     TypeAndEnter(page.Text[7], QStringLiteral("9"));

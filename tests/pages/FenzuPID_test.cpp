@@ -128,6 +128,7 @@ TEST_F(GroupedPidPage, ReadsEverySecondIntoElementOne)
     EXPECT_EQ(FenzuPID::State().PageBuffer[61], 4321);   // read, never shown
     EXPECT_EQ(FenzuPID::State().PageBuffer[0], 0);       // never used
 
+    const testsupport::FailingOnPurpose silent;
     (*line)->setFault(Fault::NoAnswer);
     page.Timer1_Timer();
     EXPECT_EQ(Values(page), values);

@@ -144,6 +144,7 @@ TEST_F(GroupedOutputPage, ReadsFromTheSwitchEveryTwoSeconds)
     }
 
     (*line)->setReg(2501, 1);
+    const testsupport::FailingOnPurpose silent;
     (*line)->setFault(Fault::NoAnswer);
     page.Timer1_Timer();
     EXPECT_EQ(State(page), QStringLiteral("禁止"));
@@ -303,6 +304,8 @@ TEST_F(GroupedOutputPage, SwitchWritersSendTheListsLeadingNumber)
 
     // The repeat: on no answer, not on an exception answer.
     page.Combo30->SetText(QStringLiteral("1:允许 "));
+    const testsupport::FailingOnPurpose spoilt;
+    const testsupport::ChecksOnCalls checks;
     (*line)->clearRequests();
     (*line)->silenceNext(1);
     page.Command2_Click();

@@ -146,7 +146,10 @@ protected:
             std::vector<std::pair<int, uint16_t>> expected;
             if (c.sent)
                 expected.emplace_back(PageWindow::Page().Register(c.row), *c.sent);
-            EXPECT_EQ(Writes(), expected);
+            {
+                const ChecksOnCalls checks;   // what reached the controller
+                EXPECT_EQ(Writes(), expected);
+            }
             EXPECT_EQ(page.MSFlexGrid1->Model().ValueText(c.row), QString::fromUtf8(c.echo));
             EXPECT_FALSE(page.Text1->isVisible());
         }

@@ -93,6 +93,7 @@ TEST_F(PidPage, ReadsEveryTwoSecondsAndKeepsTheLastValuesWhenTheLineFails)
         EXPECT_NE(v, QStringLiteral("8765"));
     }
 
+    const testsupport::FailingOnPurpose silent;
     (*line)->setFault(Fault::NoAnswer);
     page.Timer1_Timer();
     EXPECT_EQ(Values(page), values);
@@ -129,6 +130,7 @@ TEST_F(PidPage, ReopenedOnASilentLineShowsNothingAndKeepsTheEditCell)
     EXPECT_EQ(PIDC::State().EditRow, 9);
     EXPECT_EQ(PIDC::State().EditCol, 1);
 
+    const testsupport::FailingOnPurpose silent;
     (*line)->setFault(Fault::NoAnswer);
     PIDC& second = Open();
     second.Timer1_Timer();

@@ -242,10 +242,13 @@ TEST_F(PageModel, AFailedReadShowsThisVisitsLastGoodRead)
 {
     line->setReg(601, 42);
     line->setReg(614, 125);
+    const testsupport::ChecksOnCalls checks;   // all of it: what the reads brought
+    std::optional<testsupport::FailingOnPurpose> silent;
     {
         pages::ParameterModel visit(kIntoZero, state);
         ASSERT_TRUE(visit.RefreshPage());
         visit.SetValueText(1, QStringLiteral("7"));   // an echo
+        silent.emplace();
         line->setFault(zc4160sim::Fault::NoAnswer);
         EXPECT_FALSE(visit.RefreshPage());
         EXPECT_EQ(visit.ValueText(1), QStringLiteral("42"));
@@ -258,6 +261,7 @@ TEST_F(PageModel, AFailedReadShowsThisVisitsLastGoodRead)
     for (const QString& text : Values(next))
         EXPECT_TRUE(text.isEmpty());
     line->setFault(zc4160sim::Fault::None);
+    silent.reset();
     EXPECT_TRUE(next.RefreshPage());
     EXPECT_EQ(next.ValueText(1), QStringLiteral("42"));
 }

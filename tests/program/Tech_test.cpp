@@ -224,26 +224,34 @@ TEST_F(ProgramEditor, AFailedReadChangesNothingAndSaysSo)
 {
     (*line)->setReg(1017, 100);
     Tech& page = Open();
-    const QMetaObject::Connection silence =
-        QObject::connect(page.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
-            if (value == 19)
-                (*line)->setFault(Fault::NoAnswer);
-        });
-    page.Command2->click();
-    QObject::disconnect(silence);
-    EXPECT_EQ(Reads().size(), 3u);
-    EXPECT_TRUE(page.FaultLabel->isVisible());
-    EXPECT_EQ(page.FaultLabel->text(), QStringLiteral("读仪表失败"));
-    EXPECT_EQ(page.FaultLabel->geometry(), page.ProgressBar1->geometry());
-    EXPECT_FALSE(page.ProgressBar1->isVisible());
-    EXPECT_TRUE(page.MSFlexGrid1->isEnabled());
-    EXPECT_TRUE(page.MSFlexGrid2->isEnabled());
-    EXPECT_TRUE(page.Timer1.isActive());
-    EXPECT_TRUE(Met1::instance().Timer1.isActive());
-    page.Timer1_Timer();
-    EXPECT_EQ(CellText(*page.MSFlexGrid2, 1), QStringLiteral("0"));
-    EXPECT_EQ(CellText(*page.MSFlexGrid1, 1), QStringLiteral("1"));
-    (*line)->setFault(Fault::None);
+    {
+        const testsupport::FailingOnPurpose silent;
+        const QMetaObject::Connection silence =
+            QObject::connect(page.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+                if (value == 19)
+                    (*line)->setFault(Fault::NoAnswer);
+            });
+        page.Command2->click();
+        QObject::disconnect(silence);
+        {
+            const testsupport::ChecksOnCalls checks;
+            EXPECT_EQ(Reads().size(), 3u);
+            EXPECT_TRUE(page.FaultLabel->isVisible());
+        }
+        EXPECT_EQ(page.FaultLabel->text(), QStringLiteral("读仪表失败"));
+        EXPECT_EQ(page.FaultLabel->geometry(), page.ProgressBar1->geometry());
+        EXPECT_FALSE(page.ProgressBar1->isVisible());
+        EXPECT_TRUE(page.MSFlexGrid1->isEnabled());
+        EXPECT_TRUE(page.MSFlexGrid2->isEnabled());
+        EXPECT_TRUE(page.Timer1.isActive());
+        EXPECT_TRUE(Met1::instance().Timer1.isActive());
+        page.Timer1_Timer();
+        const testsupport::ChecksOnCalls checks;
+        EXPECT_EQ(CellText(*page.MSFlexGrid2, 1), QStringLiteral("0"));
+        EXPECT_EQ(CellText(*page.MSFlexGrid1, 1), QStringLiteral("1"));
+        (*line)->setFault(Fault::None);
+    }
+    const testsupport::ChecksOnCalls checks;
     ASSERT_TRUE(RunEventsUntil([&] { return Reads().size() >= 4; }, 3000));
     EXPECT_EQ(Reads()[3], (std::pair<int, int>{1, 64}));
 
@@ -335,6 +343,9 @@ TEST_F(ProgramEditor, AWriteThatFinallyFailsIsNotKept)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::optional<testsupport::FailingOnPurpose> spoilt;   // the first answer, or all
+        if (c.frames > 1)
+            spoilt.emplace();
         Values().BasicValues[2] = 0;
         page.MSFlexGrid1->Model().SetValueText(3, QStringLiteral("0"));
         (*line)->setFault(Fault::None);
@@ -344,6 +355,7 @@ TEST_F(ProgramEditor, AWriteThatFinallyFailsIsNotKept)
         TypeAndEnter(page.Text1, QStringLiteral("2"));
         page.Timer1.stop();
         LetTheLineSettle();
+        const testsupport::ChecksOnCalls checks;   // what the write's result decided
         EXPECT_EQ(Writes(), WriteList(c.frames, {1003, 2}));
         EXPECT_EQ(Values().BasicValues[2], c.kept ? 2 : 0);
         EXPECT_EQ(CellText(*page.MSFlexGrid1, 3), c.kept ? QStringLiteral("2") : QStringLiteral("0"));
@@ -452,21 +464,26 @@ TEST_F(ProgramEditor, CurveSelection)
         void (*arrange)(zc4160sim::Simulator&);
         WriteList sent;
         int32_t commPar19;
+        bool spoilt;   // the arrangement fails a call on purpose
     } cases[] = {
-        {"7 ", [](zc4160sim::Simulator&) {}, {{307, 7}}, 7},
-        {"20 ", [](zc4160sim::Simulator& s) { s.silenceNext(1); }, {{307, 20}, {307, 20}}, 20},
-        {"3 ", [](zc4160sim::Simulator& s) { s.setFault(Fault::Exception); }, {{307, 3}}, 3},
-        {"abc", [](zc4160sim::Simulator&) {}, {{307, 0}}, 0},
-        {"1e12", [](zc4160sim::Simulator&) {}, {}, 0},
+        {"7 ", [](zc4160sim::Simulator&) {}, {{307, 7}}, 7, false},
+        {"20 ", [](zc4160sim::Simulator& s) { s.silenceNext(1); }, {{307, 20}, {307, 20}}, 20, true},
+        {"3 ", [](zc4160sim::Simulator& s) { s.setFault(Fault::Exception); }, {{307, 3}}, 3, true},
+        {"abc", [](zc4160sim::Simulator&) {}, {{307, 0}}, 0, false},
+        {"1e12", [](zc4160sim::Simulator&) {}, {}, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
+        std::optional<testsupport::FailingOnPurpose> spoilt;
+        if (c.spoilt)
+            spoilt.emplace();
         (*line)->setFault(Fault::None);
         c.arrange(line->sim());
         (*line)->clearRequests();
         page.Combo4->SetText(QString::fromUtf8(c.text));
         page.Command27->click();
         LetTheLineSettle();
+        const testsupport::ChecksOnCalls checks;
         EXPECT_EQ(Writes(), c.sent);
         EXPECT_EQ(CommPar[19], c.commPar19);
     }

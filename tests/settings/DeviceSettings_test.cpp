@@ -164,6 +164,7 @@ TEST_F(SettingsLine, ClockReadIsOneBlockOfEight)
     // A read that gets no answer leaves the last values to be shown.
     const std::array<int32_t, 11> read = ClockBuffer;
     testsupport::SetControllerClock(line, 2031);
+    const testsupport::FailingOnPurpose silent;
     line->setFault(Fault::NoAnswer);
     settings::ReadClockBlock();
     EXPECT_EQ(ClockBuffer, read);
@@ -215,6 +216,8 @@ TEST_F(SettingsLine, DownAllSendsSixFieldsYearFirstOrNone)
 // failure.
 TEST_F(SettingsLine, EachPageRepeatsUnderItsOwnRule)
 {
+    const testsupport::FailingOnPurpose spoilt;
+    const testsupport::ChecksOnCalls checks;
     line->silenceNext(1);
     settings::WriteClockField(4, "30");
     EXPECT_EQ(Requests(), (std::vector<Request>{{1, 6, 3004, 30}, {1, 6, 3004, 30}}));

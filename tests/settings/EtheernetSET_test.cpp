@@ -178,10 +178,12 @@ TEST_F(EtheernetSETTest, ReopenWithoutAnswerShowsTheLastRead)
     forms::Instance<EtheernetSET>().Command4->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     (*line)->setReg(3201, 10);
+    const testsupport::FailingOnPurpose silent;
     (*line)->setFault(Fault::NoAnswer);
     (*line)->clearRequests();
     EtheernetSET* page = Open();
     ASSERT_NE(page, nullptr);
+    const testsupport::ChecksOnCalls checks;
     EXPECT_EQ(Requests(), std::vector<Request>{kReload});
     EXPECT_EQ(Boxes(*page), kLoaded);
 }
