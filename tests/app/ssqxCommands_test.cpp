@@ -150,14 +150,17 @@ TEST_F(CommandRowsTest, EachRowSendsItsValueToItsRegisterOrNothing)
         if (!c.sent)
             LetTheLineSettle();
         const auto writes = Writes();
-        if (c.sent) {
-            ASSERT_EQ(writes.size(), 1u);
-            EXPECT_EQ(writes[0].first, c.reg);
-            EXPECT_EQ(writes[0].second, static_cast<uint16_t>(*c.sent));
-            EXPECT_EQ(CommPar[c.list ? 19 : 24], *c.sent);
-        } else {
-            EXPECT_TRUE(writes.empty()) << writes.size() << " sent";
-            EXPECT_EQ((*line)->requests().size(), 0u);
+        {
+            const testsupport::ChecksOnCalls checks;
+            if (c.sent) {
+                ASSERT_EQ(writes.size(), 1u);
+                EXPECT_EQ(writes[0].first, c.reg);
+                EXPECT_EQ(writes[0].second, static_cast<uint16_t>(*c.sent));
+                EXPECT_EQ(CommPar[c.list ? 19 : 24], *c.sent);
+            } else {
+                EXPECT_TRUE(writes.empty()) << writes.size() << " sent";
+                EXPECT_EQ((*line)->requests().size(), 0u);
+            }
         }
         // The input keeps its text and nothing is read back.
         const QString shown = c.list ? (window->*c.list)->currentText()
@@ -239,6 +242,7 @@ TEST_F(CommandRowsTest, EachRowStandsOnItsTabWithItsCaption)
 // the number typed, ten-fold.
 TEST_F(CommandRowsTest, RegistersHoldWhatWasSent)
 {
+    const testsupport::ChecksOnCalls checks;
     window->Text1[301]->setText(QStringLiteral("-3276.8"));
     window->Command19->click();
     EXPECT_EQ((*line)->reg(302), -32768);
@@ -251,6 +255,7 @@ TEST_F(CommandRowsTest, RegistersHoldWhatWasSent)
 // sends nothing.
 TEST_F(CommandRowsTest, EveryPressSendsAndNoKeySends)
 {
+    const testsupport::ChecksOnCalls checks;
     window->Combo6->SetText(QStringLiteral("1:运行 "));
     window->Command25->click();
     window->Command25->click();

@@ -335,12 +335,14 @@ TEST_F(OverviewOnTheLine, CodesWithNoTextShowTheirNumbers)
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reg);
+        const testsupport::ChecksOnCalls checks;   // what the polls read, shown and logged
         EXPECT_EQ(label(c.reg)->text(), QString::fromUtf8(c.shown));
         EXPECT_EQ(label(c.reg)->palette().color(QPalette::Window), c.colour.value_or(Qt::white));
         EXPECT_EQ(log.warnings().filter(QStringLiteral("register %1 holds %2,").arg(c.reg).arg(
                       QString::fromUtf8(c.shown))).size(), 1)
             << log.warnings().join(u'\n').toStdString();
     }
+    const testsupport::ChecksOnCalls checks;
     EXPECT_EQ(log.warnings().size(), qsizetype(std::size(cases)));
 }
 
@@ -448,6 +450,8 @@ TEST_F(OverviewTest, OpenWithTheDefaultsUsesPort1Baud3Parity2Station1)
     // A pseudo-terminal keeps no parity; the rate it does keep.
     EXPECT_EQ(line->lineSettings().baud, 38400);
 
+    // What the live poll read, shown, and the reads it made.
+    std::optional<testsupport::ChecksOnCalls> checks{std::in_place};
     EXPECT_TRUE(testsupport::RunEventsUntil(
         [&] { return window->D_4WW[308]->text() == QStringLiteral("待机"); }, 10000));
     EXPECT_EQ(window->D_4WH[0]->text(), QStringLiteral("123"));
@@ -461,6 +465,7 @@ TEST_F(OverviewTest, OpenWithTheDefaultsUsesPort1Baud3Parity2Station1)
     const std::vector<zc4160sim::Request> firstTick(requests.begin(), requests.begin() + 3);
     const std::vector<zc4160sim::Request> expected{{1, 3, 0, 64}, {1, 3, 64, 16}, {1, 3, 300, 32}};
     EXPECT_EQ(firstTick, expected);
+    checks.reset();
     window->grab().save(QDir(QStringLiteral(ZC4160_TEST_OUTPUT_DIR))
                             .filePath(QStringLiteral("overview-live.png")));
 

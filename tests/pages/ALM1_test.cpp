@@ -87,6 +87,7 @@ TEST_F(AlarmPage, ReadsEveryHalfSecondUntilReturn)
     EXPECT_LE(at[0], 500 + testsupport::kLateTimerMs);
     EXPECT_GE(at[2], 1425);
     EXPECT_LE(at[2], 1500 + testsupport::kLateTimerMs);
+    std::optional<testsupport::ChecksOnCalls> checks{std::in_place};   // the reads and what they brought
     for (const auto& read : Reads())
         EXPECT_EQ(read, (std::pair<int, int>{601, 16}));
     EXPECT_EQ(Values(page)[0], QStringLiteral("-5"));
@@ -94,6 +95,7 @@ TEST_F(AlarmPage, ReadsEveryHalfSecondUntilReturn)
     EXPECT_EQ(Values(page)[13], QStringLiteral("12.5"));
     for (const QString& v : Values(page))
         EXPECT_NE(v, QStringLiteral("777"));
+    checks.reset();
 
     EXPECT_FALSE(page.close());
     PressKey(&page, Qt::Key_Escape);
@@ -106,6 +108,7 @@ TEST_F(AlarmPage, ReadsEveryHalfSecondUntilReturn)
     EXPECT_TRUE(window->isVisible());
     (*line)->clearRequests();
     testsupport::RunEventsFor(1200);
+    checks.emplace();
     EXPECT_TRUE(Reads().empty());
 }
 
@@ -192,7 +195,10 @@ TEST_F(AlarmPage, EditorRules)
     EXPECT_TRUE(page.Text1->text().isEmpty());
     PressKey(page.Text1, Qt::Key_Return);
     LetTheLineSettle();
-    EXPECT_EQ(Writes(), (std::vector<std::pair<int, uint16_t>>{{607, 0}}));
+    {
+        const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+        EXPECT_EQ(Writes(), (std::vector<std::pair<int, uint16_t>>{{607, 0}}));
+    }
 
     grid.Model().SetValueText(5, QStringLiteral("20"));
     grid.Model().SetValueText(6, QStringLiteral("3"));
@@ -239,7 +245,10 @@ TEST_F(AlarmPage, EditorRules)
     (*line)->clearRequests();
     PressKey(page.Text1, Qt::Key_Enter, Qt::KeypadModifier);
     LetTheLineSettle();
-    EXPECT_EQ(Writes(), (std::vector<std::pair<int, uint16_t>>{{606, 4}}));
+    {
+        const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+        EXPECT_EQ(Writes(), (std::vector<std::pair<int, uint16_t>>{{606, 4}}));
+    }
     EXPECT_FALSE(page.Text1->isVisible());
     EXPECT_EQ(Values(page)[5], QStringLiteral("4"));
 }
@@ -278,7 +287,10 @@ TEST_F(AlarmPage, TheOpenEditorIsReachedByAnAccessibilityClient)
     QCoreApplication::sendEvent(QApplication::focusWidget(), &seven);
     PressKey(QApplication::focusWidget(), Qt::Key_Return);
     LetTheLineSettle();
-    EXPECT_EQ(Writes(), (std::vector<std::pair<int, uint16_t>>{{602, 7}}));
+    {
+        const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+        EXPECT_EQ(Writes(), (std::vector<std::pair<int, uint16_t>>{{602, 7}}));
+    }
     EXPECT_EQ(testsupport::ShowingEditableText(&page), nullptr);
     ASSERT_NE(testsupport::FoundInTheWalk(&page, page.Text1), nullptr);
     EXPECT_TRUE(testsupport::FoundInTheWalk(&page, page.Text1)->state().invisible);
@@ -344,7 +356,10 @@ TEST_F(AlarmPage, AClickInTheOpenEditorPlacesTheCaret)
     EXPECT_EQ(editor->text(), QStringLiteral("15000"));
     PressKey(editor, Qt::Key_Return);
     LetTheLineSettle();
-    EXPECT_EQ(Writes(), (std::vector<std::pair<int, uint16_t>>{{602, 15000}}));
+    {
+        const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+        EXPECT_EQ(Writes(), (std::vector<std::pair<int, uint16_t>>{{602, 15000}}));
+    }
     EXPECT_EQ((*line)->reg(602), 15000);
     EXPECT_EQ(grid.Model().ValueText(2), QStringLiteral("15000"));
     EXPECT_FALSE(editor->isVisible());
@@ -461,7 +476,10 @@ TEST_F(AlarmPage, TheEditorFollowsItsGridToAnotherParent)
     (*line)->clearRequests();
     PressKey(editor, Qt::Key_Return);
     LetTheLineSettle();
-    EXPECT_EQ(Writes(), (std::vector<std::pair<int, uint16_t>>{{603, 42}}));
+    {
+        const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+        EXPECT_EQ(Writes(), (std::vector<std::pair<int, uint16_t>>{{603, 42}}));
+    }
     EXPECT_FALSE(editor->isVisible());
 }
 

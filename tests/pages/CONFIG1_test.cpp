@@ -212,10 +212,13 @@ TEST_F(ConfigPage, ReadsTheVisibleTabOnlyWhenAReadIsDue)
     ASSERT_TRUE(RunEventsUntil([&] { return !Reads().empty(); }, 2000));
     EXPECT_GE(clock.elapsed(), 900);
     EXPECT_LE(clock.elapsed(), 1000 + testsupport::kLateTimerMs);
-    EXPECT_EQ(Values(page, kComm), comm);
-    testsupport::RunEventsFor(2300);
-    EXPECT_EQ(Reads(), (ReadList{{4159, 13}}));
-    EXPECT_FALSE(page.RefreshPending);
+    {
+        const testsupport::ChecksOnCalls checks;
+        EXPECT_EQ(Values(page, kComm), comm);
+        testsupport::RunEventsFor(2300);
+        EXPECT_EQ(Reads(), (ReadList{{4159, 13}}));
+        EXPECT_FALSE(page.RefreshPending);
+    }
 
     (*line)->clearRequests();
     page.SSTab1->setCurrentIndex(7);
@@ -223,6 +226,7 @@ TEST_F(ConfigPage, ReadsTheVisibleTabOnlyWhenAReadIsDue)
     ASSERT_TRUE(
         RunEventsUntil([&] { return !Reads().empty(); }, 1000 + 2 * testsupport::kLateTimerMs));
     EXPECT_LE(clock.elapsed(), 1000 + testsupport::kLateTimerMs);
+    const testsupport::ChecksOnCalls checks;   // from here on, what the reads were and brought
     EXPECT_EQ(Reads(), (ReadList{{4202, 29}}));
     EXPECT_EQ(Values(page, 7), timing);
     for (int t = 0; t < 11; ++t)
@@ -244,8 +248,11 @@ TEST_F(ConfigPage, WhatMakesAReadDue)
 {
     CONFIG1& page = OpenStill();
     StatusValues[1] = 12.5f;
+    std::optional<testsupport::ChecksOnCalls> checks{std::in_place};   // the reads each tick made
     EXPECT_EQ(Tick(page), (ReadList{{4159, 13}}));
+    checks.reset();
     EXPECT_EQ(page.StatusBar1->PanelText(4), QStringLiteral("12.5"));   // OP, every tick
+    checks.emplace();
     EXPECT_EQ(Tick(page), ReadList{});
     page.SSTab1->setCurrentIndex(0);
     LetTheLineSettle();
@@ -265,6 +272,7 @@ TEST_F(ConfigPage, WhatMakesAReadDue)
         EXPECT_EQ(Tick(page), (ReadList{{4097, 16}}));
         EXPECT_EQ(Tick(page), ReadList{});
     }
+    checks.reset();
 
     // A list choice writes nothing.
     (*line)->clearRequests();
@@ -324,10 +332,14 @@ TEST_F(ConfigPage, EnterWritesTheRowAndTheNextTickShowsTheController)
         WriteList expected;
         if (c.sent)
             expected.emplace_back(PageOf(c.tab).Register(c.row), *c.sent);
-        EXPECT_EQ(Writes(), expected);
+        {
+            const testsupport::ChecksOnCalls checks;
+            EXPECT_EQ(Writes(), expected);
+        }
         EXPECT_FALSE(editor->isVisible());
         EXPECT_EQ(page.MSFlexGrid[size_t(c.tab)]->Model().ValueText(c.row), QString::fromUtf8(c.echo));
         const ReadList read = Tick(page);
+        const testsupport::ChecksOnCalls checks;   // the read and what it brought
         EXPECT_EQ(read, (ReadList{{PageOf(c.tab).readFirst, PageOf(c.tab).readCount}}));
         EXPECT_EQ(page.MSFlexGrid[size_t(c.tab)]->Model().ValueText(c.row), QString::fromUtf8(c.shown));
     }
@@ -422,13 +434,16 @@ TEST_F(ConfigPage, EachGridWritesTheRowUnderItsEditor)
     (*line)->clearRequests();
     PressKey(page.Text[0], Qt::Key_Return);
     LetTheLineSettle();
+    std::optional<testsupport::ChecksOnCalls> checks{std::in_place};
     EXPECT_EQ(Writes(), (WriteList{{4099, 5}}));
+    checks.reset();
     EXPECT_EQ(page.MSFlexGrid[0]->Model().ValueText(3), QStringLiteral("5"));
     EXPECT_TRUE(page.MSFlexGrid[0]->Model().ValueText(5).isEmpty());
     page.SSTab1->setCurrentIndex(1);
     (*line)->clearRequests();
     PressKey(page.Text[1], Qt::Key_Return);
     LetTheLineSettle();
+    checks.emplace();
     EXPECT_EQ(Writes(), (WriteList{{4117, 7}}));
 }
 
@@ -478,6 +493,7 @@ TEST_F(ConfigPage, AFailedReadShowsTheTabsOwnValuesAndAsksAgain)
         }
         (*line)->setFault(Fault::None);
     }
+    const testsupport::ChecksOnCalls checks;
     EXPECT_EQ(Tick(page), (ReadList{{4202, 29}}));
     EXPECT_FALSE(page.RefreshPending);
     EXPECT_EQ(Values(page, 7), timing);

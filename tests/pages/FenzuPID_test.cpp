@@ -114,6 +114,7 @@ TEST_F(GroupedPidPage, ReadsEverySecondIntoElementOne)
     EXPECT_LE(first, 1000 + testsupport::kLateTimerMs);
     EXPECT_GE(second, 1900);
     EXPECT_LE(second, 2000 + testsupport::kLateTimerMs);
+    std::optional<testsupport::ChecksOnCalls> checks{std::in_place};   // the reads and what they brought
     for (const auto& read : Reads())
         EXPECT_EQ(read, (std::pair<int, int>{2201, 64}));
     const std::vector<QString> values = Values(page);

@@ -126,6 +126,7 @@ TEST_F(GroupedOutputPage, ReadsFromTheSwitchEveryTwoSeconds)
     EXPECT_GE(second, 3800);
     EXPECT_LE(second, 4000 + testsupport::kLateTimerMs);
     page.Timer1.stop();
+    std::optional<testsupport::ChecksOnCalls> checks{std::in_place};   // the reads and what they brought
     for (const auto& read : Reads())
         EXPECT_EQ(read, (std::pair<int, int>{2501, 64}));
     EXPECT_EQ(State(page), QStringLiteral("禁止"));
@@ -149,10 +150,12 @@ TEST_F(GroupedOutputPage, ReadsFromTheSwitchEveryTwoSeconds)
     page.Timer1_Timer();
     EXPECT_EQ(State(page), QStringLiteral("禁止"));
     EXPECT_EQ(Values(page), values);
+    checks.reset();
     Return(page);
 
     Fenzuout1& again = Open();
     again.Timer1_Timer();   // the line is still silent
+    checks.emplace();
     EXPECT_TRUE(State(again).isEmpty());
     for (const QString& v : Values(again))
         EXPECT_TRUE(v.isEmpty());
@@ -185,7 +188,10 @@ TEST_F(GroupedOutputPage, ModifyWritesTheSwitchAndTheListsFocusLossItsCopy)
     (*line)->setReg(2501, 1);   // whatever the controller holds
     Click(page.Command2);
     LetTheLineSettle();
-    EXPECT_EQ(Writes(), (Writes_t{{2501, 0}}));
+    {
+        const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+        EXPECT_EQ(Writes(), (Writes_t{{2501, 0}}));
+    }
 
     (*line)->clearRequests();
     page.Combo30->setFocus();
@@ -193,7 +199,10 @@ TEST_F(GroupedOutputPage, ModifyWritesTheSwitchAndTheListsFocusLossItsCopy)
     EXPECT_EQ(page.Combo30->currentText(), QStringLiteral("1:允许 "));
     Click(page.Command2);
     LetTheLineSettle();
-    EXPECT_EQ(Writes(), (Writes_t{{4609, 1}, {2501, 1}}));
+    {
+        const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+        EXPECT_EQ(Writes(), (Writes_t{{4609, 1}, {2501, 1}}));
+    }
     EXPECT_EQ(CommPar[19], 1);
     page.Timer1_Timer();
     EXPECT_EQ(State(page), QStringLiteral("允许"));
@@ -212,19 +221,28 @@ TEST_F(GroupedOutputPage, WhatCountsAsTheListLosingTheFocus)
     page.Combo30->hidePopup();
     QApplication::processEvents();
     LetTheLineSettle();
-    EXPECT_TRUE(Writes().empty());
+    {
+        const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+        EXPECT_TRUE(Writes().empty());
+    }
 
     QWidget elsewhere;
     elsewhere.show();
     ASSERT_TRUE(Activate(elsewhere));
     ASSERT_TRUE(Activate(page));
     LetTheLineSettle();
-    EXPECT_TRUE(Writes().empty());
+    {
+        const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+        EXPECT_TRUE(Writes().empty());
+    }
     EXPECT_EQ(QApplication::focusWidget(), page.Combo30);
 
     PressKey(page.Combo30, Qt::Key_Tab);
     LetTheLineSettle();
-    EXPECT_EQ(Writes(), (Writes_t{{4609, 1}}));
+    {
+        const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+        EXPECT_EQ(Writes(), (Writes_t{{4609, 1}}));
+    }
     EXPECT_EQ(QApplication::focusWidget(), page.MSFlexGrid1);
 
     // Into a value cell without choosing anything: the copy alone.
@@ -232,14 +250,20 @@ TEST_F(GroupedOutputPage, WhatCountsAsTheListLosingTheFocus)
     page.Combo30->setFocus();
     testsupport::ClickCellWithFocus(*page.MSFlexGrid1, 3, 1);
     LetTheLineSettle();
-    EXPECT_EQ(Writes(), (Writes_t{{4609, 1}}));
+    {
+        const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+        EXPECT_EQ(Writes(), (Writes_t{{4609, 1}}));
+    }
     EXPECT_TRUE(page.Text1->hasFocus());
 
     (*line)->clearRequests();
     page.Combo30->setFocus();
     Click(page.Command1);
     LetTheLineSettle();
-    EXPECT_EQ(Writes(), (Writes_t{{4609, 1}}));
+    {
+        const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+        EXPECT_EQ(Writes(), (Writes_t{{4609, 1}}));
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(forms::IsLoaded<Fenzuout1>());
 }
@@ -268,7 +292,10 @@ TEST_F(GroupedOutputPage, ReturnWithTheFocusInTheListAgainAndAgain)
         EXPECT_FALSE(forms::IsLoaded<Fenzuout1>());
         EXPECT_TRUE(window->isVisible());
         LetTheLineSettle();
-        EXPECT_EQ(Writes(), (byMouse ? Writes_t{{4609, 0}} : Writes_t{}));
+        {
+            const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+            EXPECT_EQ(Writes(), (byMouse ? Writes_t{{4609, 0}} : Writes_t{}));
+        }
     }
 }
 
@@ -298,7 +325,10 @@ TEST_F(GroupedOutputPage, SwitchWritersSendTheListsLeadingNumber)
         Writes_t expected;
         if (c.sent)
             expected = {{2501, *c.sent}, {4609, *c.sent}};
-        EXPECT_EQ(Writes(), expected);
+        {
+            const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+            EXPECT_EQ(Writes(), expected);
+        }
         EXPECT_EQ(CommPar[19], c.sent ? int32_t(int16_t(*c.sent)) : 77);
     }
 

@@ -80,6 +80,7 @@ TEST_F(PidPage, ReadsEveryTwoSecondsAndKeepsTheLastValuesWhenTheLineFails)
     EXPECT_LE(first, 2000 + testsupport::kLateTimerMs);
     EXPECT_GE(second, 3800);
     EXPECT_LE(second, 4000 + testsupport::kLateTimerMs);
+    std::optional<testsupport::ChecksOnCalls> checks{std::in_place};   // the reads and what they brought
     for (const auto& read : Reads())
         EXPECT_EQ(read, (std::pair<int, int>{2001, 16}));
     std::vector<QString> values = Values(page);
@@ -97,6 +98,7 @@ TEST_F(PidPage, ReadsEveryTwoSecondsAndKeepsTheLastValuesWhenTheLineFails)
     (*line)->setFault(Fault::NoAnswer);
     page.Timer1_Timer();
     EXPECT_EQ(Values(page), values);
+    checks.reset();
 
     Return(page);
 }

@@ -197,6 +197,7 @@ TEST_F(ProgramEditor, ReadsTheProgramInNineBlocksWithNoPollBetween)
     const std::vector<std::pair<int, int>> nine = {{1001, 16}, {1017, 64}, {1081, 64},
                                                    {1145, 64}, {1209, 64}, {1273, 64},
                                                    {1337, 64}, {1401, 64}, {1465, 64}};
+    const testsupport::ChecksOnCalls checks;   // the reads and what they brought
     EXPECT_EQ(Reads(), nine);
     // The poll's reads follow.
     ASSERT_TRUE(RunEventsUntil([&] { return Reads().size() >= 12; }, 3000));
@@ -305,7 +306,10 @@ TEST_F(ProgramEditor, TypedTextsOnBothGrids)
         WriteList expected;
         if (c.sent)
             expected.emplace_back(base + c.row, *c.sent);
-        EXPECT_EQ(Writes(), expected);
+        {
+            const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+            EXPECT_EQ(Writes(), expected);
+        }
         const int32_t element = c.grid == 1 ? Values().BasicValues[size_t(c.row - 1)]
                                             : Values().SegmentValues[size_t(c.row - 1)];
         EXPECT_EQ(element, c.element);
@@ -424,7 +428,10 @@ TEST_F(ProgramEditor, BothEditorsOpenAtOnce)
     EXPECT_TRUE(page.Text2->isVisible());
     PressKey(page.Text2, Qt::Key_Return);
     LetTheLineSettle();
-    EXPECT_EQ(Writes(), (WriteList{{1003, 2}, {1021, 4}}));
+    {
+        const testsupport::ChecksOnCalls onCalls;   // what reached the controller
+        EXPECT_EQ(Writes(), (WriteList{{1003, 2}, {1021, 4}}));
+    }
     EXPECT_EQ(Values().BasicValues[2], 2);
     EXPECT_EQ(Values().SegmentValues[4], 4);
 }

@@ -152,6 +152,7 @@ protected:
 
 TEST_F(SettingsLine, ClockReadIsOneBlockOfEight)
 {
+    const testsupport::ChecksOnCalls checks;
     ClockBuffer[8] = 99;
     settings::ReadClockBlock();
     EXPECT_EQ(Requests(), (std::vector<Request>{{1, 3, 3000, 8}}));
@@ -174,6 +175,7 @@ TEST_F(SettingsLine, ClockReadIsOneBlockOfEight)
 // field sends nothing and leaves it.
 TEST_F(SettingsLine, DownWritesOneRegisterOrNothing)
 {
+    const testsupport::ChecksOnCalls checks;
     EXPECT_FALSE(settings::WriteClockField(1, "12.5"));
     EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(CommPar[257], 0);
@@ -188,6 +190,7 @@ TEST_F(SettingsLine, DownWritesOneRegisterOrNothing)
 
 TEST_F(SettingsLine, DownAllSendsSixFieldsYearFirstOrNone)
 {
+    const testsupport::ChecksOnCalls checks;
     const std::array<QString, 6> good = {"2024", "5", "17", "8", "30", "0"};
     EXPECT_TRUE(settings::WriteClockFields(good));
     const std::vector<Request> six = {{1, 6, 3000, 2024}, {1, 6, 3001, 5}, {1, 6, 3002, 17},
@@ -238,6 +241,7 @@ TEST_F(SettingsLine, EachPageRepeatsUnderItsOwnRule)
 
 TEST_F(SettingsLine, NetworkReadFillsTheBoxTexts)
 {
+    const testsupport::ChecksOnCalls checks;
     NetParamBuffer[12] = 99;
     settings::ReadNetworkBlock();
     EXPECT_EQ(Requests(), (std::vector<Request>{{1, 3, 3200, 12}}));
@@ -252,6 +256,7 @@ TEST_F(SettingsLine, NetworkReadFillsTheBoxTexts)
 // nothing.
 TEST_F(SettingsLine, GroupWritesAllFourAndRereadsOrNothing)
 {
+    const testsupport::ChecksOnCalls checks;
     const std::array<QString, 4> ip = {"10", "0", "0", "254.5"};
     EXPECT_TRUE(settings::WriteOctetGroup(0, ip));
     const std::vector<Request> written = {{1, 6, 3200, 10}, {1, 6, 3201, 0}, {1, 6, 3202, 0},

@@ -46,11 +46,14 @@ TEST_F(EtheernetSETTest, LoadReadsOnceAndThenNothing)
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisible());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(Requests(), std::vector<Request>{kReload});
-    EXPECT_EQ(Boxes(*page), kLoaded);
+    {
+        const testsupport::ChecksOnCalls checks;
+        EXPECT_EQ(Requests(), std::vector<Request>{kReload});
+        EXPECT_EQ(Boxes(*page), kLoaded);
 
-    RunEventsUntil([] { return false; }, 1500);
-    EXPECT_EQ((*line)->requests(), std::vector<Request>{kReload});
+        RunEventsUntil([] { return false; }, 1500);
+        EXPECT_EQ((*line)->requests(), std::vector<Request>{kReload});
+    }
 
     // A dot only marks itself.
     page->Option1[4]->click();
@@ -132,6 +135,7 @@ TEST_F(EtheernetSETTest, KeyboardOrderAndFocus)
 // not sent in another group.
 TEST_F(EtheernetSETTest, GroupWriteSendsFourAndReloadsAllTwelve)
 {
+    const testsupport::ChecksOnCalls checks;
     EtheernetSET* page = Open();
     ASSERT_NE(page, nullptr);
     (*line)->clearRequests();

@@ -177,6 +177,7 @@ TEST_F(TimeSetTest, PauseFreezesTheDisplayNotTheReads)
     EXPECT_EQ(page->Command2->text(), QStringLiteral("暂停刷新"));
     EXPECT_TRUE(page->Timer1.isActive());
     page->Timer1_Timer();
+    const testsupport::ChecksOnCalls checks;
     EXPECT_TRUE(ShowsSetClock(Texts(page->T_Label)));
     EXPECT_EQ(page->Text1[1]->text(), QStringLiteral("5"));
 }
@@ -199,6 +200,7 @@ TEST_F(TimeSetTest, ReopenRefreshesAndShowsTheLastRead)
     EXPECT_TRUE(page->RefreshRunning);
     EXPECT_EQ(page->Command2->text(), QStringLiteral("暂停刷新"));
     EXPECT_TRUE(page->Timer1.isActive());
+    const testsupport::ChecksOnCalls checks;
     EXPECT_TRUE(Requests().empty());
     page->Timer1_Timer();
     EXPECT_TRUE(ShowsSetClock(Texts(page->T_Label)));
@@ -209,6 +211,7 @@ TEST_F(TimeSetTest, ReopenRefreshesAndShowsTheLastRead)
 // one out of range, nothing.
 TEST_F(TimeSetTest, ButtonsSendTypedFieldsOnlyWithinRange)
 {
+    const testsupport::ChecksOnCalls checks;
     TimeSet* page = Open();
     ASSERT_NE(page, nullptr);
     page->Command2->click();
@@ -238,6 +241,7 @@ TEST_F(TimeSetTest, ButtonsSendTypedFieldsOnlyWithinRange)
 // PC's value of its row.
 TEST_F(TimeSetTest, DownWhileRefreshingSendsThePcValue)
 {
+    const testsupport::ChecksOnCalls checks;
     TimeSet* page = OpenRefreshedAtHalfPastEight();
     ASSERT_NE(page, nullptr);
     page->Command28[4]->click();
