@@ -538,7 +538,10 @@ TEST_F(ConfigPage, TheWayBackAndAFreshLoad)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     (*line)->clearRequests();
     testsupport::RunEventsFor(1200);
-    EXPECT_TRUE(Reads().empty());
+    {
+        const testsupport::ChecksOnCalls checks;
+        EXPECT_TRUE(Reads().empty());
+    }
 
     CONFIG1& second = Open();
     EXPECT_EQ(second.SSTab1->currentIndex(), kComm);
@@ -549,6 +552,7 @@ TEST_F(ConfigPage, TheWayBackAndAFreshLoad)
     EXPECT_EQ(CONFIG1::State().EditRow, 4);
     EXPECT_EQ(CONFIG1::State().EditCol, 1);
     second.Timer1.stop();
+    const testsupport::ChecksOnCalls checks;
     EXPECT_EQ(Tick(second), (ReadList{{4159, 13}}));
 }
 
