@@ -111,24 +111,28 @@ TEST_F(Inport1Test, ASilentControllerOrALostRowIsAFailure)
 {
     SetRegisters(4097, 4288);
     Inport1& w = Open();
-    const testsupport::FailingOnPurpose silent;
+    std::optional<testsupport::FailingOnPurpose> silent{std::in_place};
     line->setFault(zc4160sim::Fault::NoAnswer);
     line->clearRequests();
     Export(w, QStringLiteral("op1"));
     line.awaitRequestsDue();
-    const testsupport::ChecksOnCalls checks;
+    std::optional<testsupport::ChecksOnCalls> checks{std::in_place};
     EXPECT_EQ(line->requests().size(), 3u);
     EXPECT_FALSE(SaveConfFlag);
     EXPECT_EQ(w.LabelResult->text(), QStringLiteral("数据导出失败"));
     EXPECT_EQ(w.ProgressBar1->value(), 60);
+    checks.reset();
     EXPECT_TRUE(w.Command2->isEnabled());
     Tick();
     EXPECT_TRUE(Rows("CONF").empty());
 
     // The reads arrive but the recorder cannot store the row.
     line->setFault(zc4160sim::Fault::None);
+    silent.reset();
     w.Command1->click();
+    checks.emplace();
     EXPECT_TRUE(SaveConfFlag);
+    checks.reset();
     EXPECT_TRUE(w.LabelResult->text().isEmpty());
     db.exec(QStringLiteral("drop table CONF"));
     Tick();
