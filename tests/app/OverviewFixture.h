@@ -15,6 +15,16 @@
 
 namespace testsupport {
 
+// The station's windows that show now.
+inline QWidgetList VisibleWindows()
+{
+    QWidgetList shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shown << w;
+    return shown;
+}
+
 class OverviewFixture : public testing::Test {
 protected:
     static void SetUpTestSuite()

@@ -49,15 +49,6 @@ protected:
     std::array<PageOpener, kPageCount> saved{};
 };
 
-QWidgetList VisibleWindows()
-{
-    QWidgetList shown;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            shown << w;
-    return shown;
-}
-
 // The overview hides but stays loaded and running, the page shows modeless
 // and ownerless, refuses its close box, and its return shows the overview
 // again exactly as the operator left it; the next opening loads the page
@@ -115,7 +106,7 @@ TEST_F(PagesTest, RoundTripKeepsTheOverviewAsLeft)
     EXPECT_TRUE(window->CloseGuard);
     EXPECT_TRUE(window->Timer1.isActive());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(VisibleWindows(), QWidgetList{window});
+    EXPECT_EQ(testsupport::VisibleWindows(), QWidgetList{window});
 
     window->Command15->click();
     EXPECT_EQ(TestPage::loads, 2);
@@ -176,7 +167,7 @@ TEST_F(PagesTest, ButtonsWithoutTheirPageDoNothing)
         SCOPED_TRACE(button->text().toStdString());
         button->click();
         EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(VisibleWindows(), QWidgetList{window});
+        EXPECT_EQ(testsupport::VisibleWindows(), QWidgetList{window});
     }
 }
 

@@ -15,15 +15,6 @@
 
 namespace {
 
-QWidgetList VisibleWindows()
-{
-    QWidgetList shown;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            shown << w;
-    return shown;
-}
-
 QAbstractButton* ReturnButton(QWidget& page)
 {
     for (QAbstractButton* button : page.findChildren<QAbstractButton*>())
@@ -47,7 +38,7 @@ TEST_F(PageTour, EveryPageOpensWalksAndReturnsAgainAndAgain)
             SCOPED_TRACE((window->*button)->text().toStdString());
             window->show();
             (window->*button)->click();
-            const QWidgetList shown = VisibleWindows();
+            const QWidgetList shown = testsupport::VisibleWindows();
             ASSERT_EQ(shown.size(), 1);
             QPointer<QWidget> page = shown.front();
             ASSERT_NE(page, window);
@@ -70,7 +61,7 @@ TEST_F(PageTour, EveryPageOpensWalksAndReturnsAgainAndAgain)
             EXPECT_TRUE(page.isNull());
             ASSERT_TRUE(forms::IsLoaded<ssqx>());
             window = &forms::Instance<ssqx>();
-            EXPECT_EQ(VisibleWindows(), QWidgetList{window});
+            EXPECT_EQ(testsupport::VisibleWindows(), QWidgetList{window});
         }
     }
 }
