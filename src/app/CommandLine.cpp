@@ -54,8 +54,15 @@ void PrintHelp()
 {
     std::fputs(kUsage, stdout);
     std::fputs("\nOptions:\n", stdout);
-    for (const OptionHelp& o : kOptions)
-        std::printf("  %-16s%s\n", o.names, o.text);
+    // A name too long for its column puts its text on the next line, as
+    // the environment's list does.
+    for (const OptionHelp& o : kOptions) {
+        if (std::strlen(o.names) < 15)
+            std::printf("  %-16s%s\n", o.names, o.text);
+        else
+            std::printf("  %s\n  %-16s%s\n", o.names, "", o.text);
+    }
+    std::fputs("\n", stdout);
     std::fputs(kMore, stdout);
     std::fputs("\nThe export:\n", stdout);
     std::fputs(ringexport::kHelp, stdout);
