@@ -186,6 +186,14 @@ bool mscom::TakeRings()
 
 bool mscom::LockRings()
 {
+    // While the station stays on the file it opened (a reader holds that
+    // file's log, FollowPath), its rows go into that file, not into the one
+    // now at the path: the lock stays on the file it stores into, and
+    // without it there the station stores no ring row. Moved to the file at
+    // the path, it would let another station take the rings of the file
+    // this one still writes.
+    if (followHeld_)
+        return ringLock_ == RingLock::Held ? lock_.HasFile() : ringLock_ == RingLock::Unavailable;
     const QString path = db::DatabasePath();
     // A file that could not even be opened for the lock is tried again when
     // the lock is due, as a file that cannot be locked.

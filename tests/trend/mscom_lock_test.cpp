@@ -449,11 +449,12 @@ TEST_F(RecorderLockTest, AStationWhoseConnectionTurnsReadOnlyLetsTheRingsGo)
         ASSERT_TRUE(away.Tick(holds));
         nextSecond();
     }
+    const std::string awaysLog = away.Logged(QString()).join(u'\n').toStdString();
     EXPECT_EQ(mine(), 4);   // one a second from the take-over on
-    EXPECT_EQ(rows("= 777.5"), 1);
-    EXPECT_EQ(away.LockTries(), tries);
+    EXPECT_EQ(rows("= 777.5"), 1) << awaysLog;
+    EXPECT_EQ(away.LockTries(), tries) << awaysLog;
     EXPECT_EQ(away.Logged(QStringLiteral("the ring rows: cannot be stored (attempt to write a readonly")).size(), 1)
-        << away.Logged(QString()).join(u'\n').toStdString();
+        << awaysLog;
 }
 
 namespace {

@@ -7,6 +7,8 @@
 #include "db/LogCapture.h"
 #include "db/TempDatabase.h"
 #include "device/Met1.h"
+#include "platform/db/DatabaseFile.h"
+#include "platform/db/FileLock.h"
 #include "platform/db/Tables.h"
 #include "trend/RecorderReset.h"
 #include "trend/RecorderShared.h"
@@ -549,6 +551,42 @@ TEST_F(RecorderPathTest, AFileMovedAwayWhileReadKeepsEverythingStoredInIt)
 TEST_F(RecorderPathTest, AFolderRenamedAwayWhileReadKeepsEverythingStoredInItsFile)
 {
     MoveAwayWhileRead(true);
+}
+
+// The file renamed away while another program reads its log, and a new
+// database put at the path: the station stays on the file it opened,
+// storing on into it until the reader lets the log in, so its lock on the
+// rings stays on that file too. Were it moved to the file at the path, a
+// second station could take the rings of the file this one still writes.
+TEST_F(RecorderPathTest, WhileAReaderKeepsItOnItsFileItsLockStaysThere)
+{
+    rec = recorder(kConn);
+    nextSecond();
+    ASSERT_TRUE(rec->HoldsRings());
+    DatabasePeer reader({QStringLiteral("hold"), t.path()});
+    ASSERT_EQ(reader.said(), QStringLiteral("holding 1")) << reader.error();
+    nextSecond();   // a row in the log alone
+
+    t.closeOutside();
+    const QString away = QFileInfo(t.path()).absolutePath() + QStringLiteral("/Rdatabj-old.db");
+    ASSERT_EQ(std::rename(QFile::encodeName(t.path()).constData(), QFile::encodeName(away).constData()), 0);
+    ASSERT_TRUE(db::InstallAt(t.path()));
+    nextSecond();
+    nextSecond();
+    {
+        db::FileLock old, fresh;
+        EXPECT_EQ(old.Take(away), db::FileLock::State::Refused)
+            << "the station let the lock of the file it stores into go";
+        EXPECT_EQ(fresh.Take(t.path()), db::FileLock::State::Held)
+            << "the station holds the lock of a file it does not store into";
+    }
+
+    ASSERT_TRUE(reader.Release());
+    nextSecond();   // folded, let go, and on the file at the path
+    nextSecond();
+    EXPECT_TRUE(rec->HoldsRings());
+    db::FileLock fresh;
+    EXPECT_EQ(fresh.Take(t.path()), db::FileLock::State::Refused);
 }
 
 // A copy moved over the file, and another program that opens the file at
