@@ -415,11 +415,16 @@ struct RowReader {
         char* const start = spool.Room(kLine);
         char* const end = start + kLine;
         char* p = start;
-        if (sqlite3_column_type(row, db::ring::Date) != SQLITE_NULL
-            && sqlite3_column_type(row, db::ring::Time) != SQLITE_NULL) {
+        // A stamp is two numbers: a text or a blob (which SQLite would read
+        // as 0, day 0) or a number that is no day has no time to show.
+        const auto number = [row](int column) {
+            const int type = sqlite3_column_type(row, column);
+            return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+        };
+        if (number(db::ring::Date) && number(db::ring::Time)) {
             const QDate date = basic::DateFromDayNumber(sqlite3_column_double(row, db::ring::Date));
             const QTime time = basic::TimeFromDayNumber(sqlite3_column_double(row, db::ring::Time));
-            if (date.isValid() && date.year() >= 1 && date.year() <= 9999) {
+            if (date.isValid() && time.isValid() && date.year() >= 1 && date.year() <= 9999) {
                 const qint64 key = SecondKey(date, time);
                 if ((request.from && key < *request.from) || (request.to && key > *request.to))
                     return;

@@ -263,6 +263,32 @@ TEST(RingExportHeadTest, WithoutAHeadTheNewestRowStandsForIt)
     }
 }
 
+// A row whose stamp is no day (a text, a blob, an infinite time) keeps its
+// values and shows no time, never day 0 or a time made of nothing; within
+// bounds it is left out, as a row without a time.
+TEST(RingExportStampTest, AStampThatIsNoDayShowsNoTime)
+{
+    TempDatabase file;
+    ASSERT_TRUE(ringfile::Fill(file.path(), db::ShortRingTable, 4, 4, kOldest, 1));
+    file.exec(QStringLiteral("update pv_data set w_date = 'abc' where w_id = 2"));
+    file.exec(QStringLiteral("update pv_data set w_date = x'00' where w_id = 3"));
+    file.exec(QStringLiteral("update pv_data set w_time = 1e999 where w_id = 4"));
+    file.closeOutside();
+    const Outcome all = Export({QStringLiteral("--export"), QStringLiteral("short")});
+    ASSERT_EQ(all.status, 0) << all.err.toStdString();
+    const QList<QByteArray> lines = all.Lines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[1].startsWith(Stamp(kOldest).toUtf8() + ',')) << lines[1].toStdString();
+    for (int n = 2; n <= 4; ++n) {
+        EXPECT_TRUE(lines[n].startsWith(',')) << lines[n].toStdString();
+        EXPECT_EQ(lines[n].count(','), 8) << lines[n].toStdString();
+    }
+    const Outcome bounded = Export({QStringLiteral("--export"), QStringLiteral("short"), QStringLiteral("--from"),
+                                    QStringLiteral("1900-01-01 00:00:00")});
+    ASSERT_EQ(bounded.status, 0) << bounded.err.toStdString();
+    EXPECT_EQ(bounded.Lines().size(), 2);
+}
+
 TEST_F(RingExportTest, LongRingTenSecondsApartWithItsGap)
 {
     const Outcome o = Export({QStringLiteral("--export=long")});
